@@ -1,0 +1,35 @@
+// Reading a picture file the game names into RGBA pixels: the archive rule,
+// the byte limits and PNG decoding. Platform-internal; fuzzed and table-tested.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct DecodedPicture {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgba;  // width * height * 4 bytes, R G B A, rows top to bottom
+};
+
+// Largest side we accept; checked from the header, before any pixel memory.
+constexpr int PICTURE_MAX_SIDE = 8192;
+
+// Extension of the archives that stand in for folders ("dat": resource.dat
+// stands in for resource/). Empty turns the archive lookup off.
+void SetArchiveExtension(const char* ext);
+
+// Reads the whole file for a game path such as "resource\title.png".
+// When "<first folder>.<ext>" exists it is the only source. false + reason
+// on any failure; never more than a bounded number of bytes.
+bool ReadGameFile(const char* gamePath, std::vector<uint8_t>& bytes, std::string& reason);
+
+// Decodes PNG bytes. false + reason for anything but a sound picture.
+bool DecodePng(const uint8_t* data, size_t size, DecodedPicture& out, std::string& reason);
+
+// ReadGameFile then DecodePng.
+bool LoadPictureFile(const char* gamePath, DecodedPicture& out, std::string& reason);
+
+// Unmounts every archive and shuts the archive library down (at PlatShutdown).
+void CloseArchives();

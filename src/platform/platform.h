@@ -1,0 +1,145 @@
+// The game's one door to the machine: window, frame pacing, pictures, drawing,
+// text, pad, messages, clock. Nothing above this header knows which libraries
+// do the work. Two ways to run behind it:
+//   live      a real window, 60 frames a second, keyboard and joypads;
+//   scripted  no window, pad words and window closes from a script, no
+//             pacing, an observer called at every flip (the replay tool).
+// Screen coordinates are pixels of the 800 x 600 back buffer, origin top left;
+// rectangles are (x1, y1, x2, y2) with x2 and y2 excluded; colours 0xRRGGBB;
+// angles in radians, positive turning clockwise on screen; handles are ints,
+// -1 meaning none.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// ---- Set-up, in the order the game calls them -------------------------------
+
+void PlatSetSingleInstance(bool allowSecondCopy);  // false: a second copy fails PlatInit
+void PlatSetWindowed(bool windowed);
+void PlatSetLogOutput(bool enabled);               // we never write a log file either way
+void PlatSetWindowTitle(const char* utf8Title);
+void PlatSetScreenMode(int width, int height, int colourBits, int refreshRate);
+
+// 0 on success, -1 on failure (a second copy running, no display, ...).
+// After a failure nothing needs shutting down.
+int PlatInit();
+
+// Files under "<folder>\..." are read from "<folder>.<ext>" (a zip archive)
+// when that file exists, and from the plain folder otherwise.
+void PlatSetArchiveExtension(const char* ext);
+void PlatSetTextureFilter(int mode);  // 0 nearest, 1 bilinear, 2 anisotropic (= bilinear here)
+void PlatSetDrawTarget(int screen);   // -2: the back buffer, the only target we have
+
+void PlatShutdown();
+
+// ---- Frame end ---------------------------------------------------------------
+
+// Presents the back buffer, then waits for the next 1/60 s deadline.
+void PlatFlip();
+// 0, or -1 once the window has been closed or a quit arrived (and from then
+// on). Does not return while the window is unfocused or minimised.
+int PlatProcessMessages();
+// Fills the back buffer with black.
+void PlatClear();
+
+// ---- Pictures ----------------------------------------------------------------
+
+// Paths as the game writes them: "resource\title.png" ('\' separates folders).
+int PlatLoadPicture(const char* path);  // handle or -1
+// Cuts the picture into count tiles of width x height, across per row, down
+// rows, left to right then top to bottom, storing handles in table[0..count).
+// Returns 0, or -1 leaving the table untouched.
+int PlatLoadTiles(const char* path, int count, int across, int down, int width, int height,
+                  int* table);
+void PlatReleasePicture(int handle);  // -1 and unknown handles are ignored
+// Size of a loaded picture; false for -1 or an unknown handle.
+bool PlatPictureSize(int handle, int* width, int* height);
+
+// ---- Drawing (into the back buffer, cut to the clip rectangle) --------------
+
+enum { PLAT_BLEND_NONE = 0, PLAT_BLEND_ALPHA = 1 };
+
+// trans 1: the picture's alpha channel is honoured; 0: an opaque copy.
+void PlatDrawPicture(int x, int y, int handle, int trans);
+// Centred on (x, y): the picture's centre is half its size rounded down.
+void PlatDrawPictureRotated(int x, int y, double scale, double angle, int handle, int trans);
+void PlatFillRect(int x1, int y1, int x2, int y2, uint32_t colour);
+// Mode 0: full strength; mode 1: alpha with value clamped to 0..255, which
+// multiplies the alpha of every later picture, rectangle and text.
+void PlatSetBlendMode(int mode, int value);
+void PlatSetClip(int x1, int y1, int x2, int y2);
+
+// ---- Text: the default font, 16 px high, half-width 8 px, full-width 16 px --
+
+// The default font has no edge; edgeColour is accepted and not drawn.
+void PlatDrawText(int x, int y, const char* utf8, uint32_t colour, uint32_t edgeColour);
+void PlatDrawTextF(int x, int y, uint32_t colour, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
+
+// ---- Pad ---------------------------------------------------------------------
+
+enum { PLAT_PAD_1 = 0x0001, PLAT_PAD_KEYBOARD = 0x1000 };
+// Input bits held now: 0x01 down, 0x02 left, 0x04 right, 0x08 up, button k
+// (1..24) sets 1 << (k + 3). selector 0x1001: pad 1 merged with the keyboard.
+int PlatReadPad(int selector);
+
+// ---- Clock and process -------------------------------------------------------
+
+int64_t PlatCalendarSeconds();
+int PlatProcessId();
+
+// ---- Scripted mode -----------------------------------------------------------
+
+// One drawing operation as the game asked for it.
+enum class DrawKind { Picture, Rotated, Rect, Blend, Clip, Text };
+struct DrawOp {
+  DrawKind kind;
+  int handle = -1;               // Picture, Rotated
+  int x = 0, y = 0;              // Picture, Rotated, Text; Rect and Clip: x1, y1
+  int x2 = 0, y2 = 0;            // Rect, Clip
+  int trans = 0;                 // Picture, Rotated
+  double scale = 1, angle = 0;   // Rotated
+  uint32_t colour = 0;           // Rect, Text
+  uint32_t edge = 0;             // Text (0 for formatted text)
+  int mode = 0, value = 0;       // Blend, the value before any clamp
+  std::string text;              // Text, after formatting
+};
+
+struct ScriptedFrame {
+  int index;                          // 0-based, counting every frame of the run
+  const std::vector<DrawOp>* draws;   // the frame's operations, in order
+};
+
+struct ScriptedRun {
+  // Seed word the clock and process id are made to give: seconds = seed, pid = 1.
+  int32_t seed = 0;
+  // Pad word of frame k and whether frame k's message processing reports a close.
+  int32_t (*padWord)(void* user, int frame) = nullptr;
+  bool (*closeAt)(void* user, int frame) = nullptr;
+  // Called at every flip; returning false ends the run as a window close would,
+  // silently, after that frame.
+  bool (*observer)(void* user, const ScriptedFrame& frame) = nullptr;
+  void* user = nullptr;
+  bool recordDraws = false;   // keep the operation list for the observer
+  // Frames to rasterise with the real renderer; each is written as PNG to
+  // shotDir/frame-NNNNNN.png, just before its flip.
+  std::vector<int> shotFrames;
+  std::string shotDir;
+};
+
+// Switches the platform to scripted mode; call before PlatInit.
+void PlatUseScripted(const ScriptedRun& run);
+
+// Rasterises what has been drawn since the last clear with the real renderer
+// and returns the back buffer as 0xAARRGGBB pixels, 800 x 600, row by row.
+// Needs a renderer: live mode, or scripted mode with shots or PlatUseOffscreen.
+bool PlatCaptureBackBuffer(std::vector<uint32_t>& pixels);
+
+// Offscreen mode for tests of the platform itself: the real renderer without
+// a window or a display, no pacing, pad from the keyboard/joypad state.
+void PlatUseOffscreen();
+
+// Reason for the last failed picture load or PlatInit, for tests and messages.
+const char* PlatLastError();

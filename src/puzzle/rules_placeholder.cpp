@@ -1,0 +1,1 @@
+// Rules land here with their own files.

@@ -1,0 +1,10 @@
+#include "platform/platform.h"
+#include "shell/random.h"
+
+// Kept apart from the generator itself so that the rules, which draw from the
+// generator, never link the platform.
+void RandSeed() {
+  const uint32_t seconds = static_cast<uint32_t>(PlatCalendarSeconds());
+  const uint32_t pid = static_cast<uint32_t>(PlatProcessId());
+  RandSeedFrom(static_cast<int32_t>(seconds * pid));
+}

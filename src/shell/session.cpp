@@ -1,0 +1,56 @@
+#include "shell/session.h"
+
+#include "platform/platform.h"
+#include "puzzle/puzzle_scene.h"
+#include "shell/random.h"
+#include "shell/scene_view.h"
+#include "title/title_scene.h"
+
+int32_t SceneId = SCENE_TITLE;
+PadInput* Pad = nullptr;
+SceneView CurrentScene;
+
+void InitSession() {
+  SceneId = SCENE_TITLE;
+  Pad = new PadInput(MakePadInput());
+  RandSeed();
+}
+
+void RunSceneLoop() {
+  while (SceneId != SCENE_QUIT) {
+    if (SceneId == SCENE_TITLE) {
+      RunTitleScene();
+    } else if (SceneId == SCENE_PUZZLE) {
+      RunPuzzleScene();
+    }
+  }
+}
+
+void EndFrame() {
+  PlatFlip();
+  if (PlatProcessMessages() < 0) SceneId = SCENE_QUIT;
+  RandNext();
+  PlatClear();
+}
+
+int RunGame() {
+  PlatSetSingleInstance(false);
+  PlatSetWindowed(true);
+  PlatSetLogOutput(false);
+  PlatSetWindowTitle("Zumbo(笑)");
+  PlatSetScreenMode(800, 600, 32, 60);
+  if (PlatInit() < 0) return -1;
+
+  PlatSetArchiveExtension("dat");
+  PlatSetBlendMode(PLAT_BLEND_ALPHA, 255);
+  PlatSetTextureFilter(1);
+  PlatSetDrawTarget(-2);
+
+  InitSession();
+  RunSceneLoop();
+
+  delete Pad;
+  Pad = nullptr;
+  PlatShutdown();
+  return 0;
+}
