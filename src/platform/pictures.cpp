@@ -1,1 +1,179 @@
-// pictures
+// Implements: the table of picture handles, whole pictures and tiles cut from
+// one picture (sharing one texture), release, texture filtering, and an opaque
+// copy for pictures drawn without their transparency at partial strength.
+// Does not: read or decode files (picture_file.cpp).
+#include <SDL.h>
+
+#include <memory>
+
+#include "platform/picture_file.h"
+#include "platform/platform_state.h"
+
+namespace {
+
+struct Image {
+  int width = 0, height = 0;
+  SDL_Texture* texture = nullptr;
+  SDL_Texture* opaque = nullptr;
+  bool translucent = false;
+  std::vector<uint8_t> rgba;  // kept only while an opaque copy may be needed
+
+  ~Image() {
+    if (texture) SDL_DestroyTexture(texture);
+    if (opaque) SDL_DestroyTexture(opaque);
+  }
+};
+
+struct Slot {
+  std::shared_ptr<Image> image;  // null: a free slot
+  int sx = 0, sy = 0, width = 0, height = 0;
+  std::string name;
+};
+
+std::vector<Slot> slots;
+
+SDL_ScaleMode ScaleMode() { return Plat.filterMode == 0 ? SDL_ScaleModeNearest : SDL_ScaleModeLinear; }
+
+SDL_Texture* MakeTexture(const Image& image, const uint8_t* rgba) {
+  if (!Plat.renderer) return nullptr;
+  SDL_Texture* texture = SDL_CreateTexture(Plat.renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                           image.width, image.height);
+  if (!texture) return nullptr;
+  SDL_UpdateTexture(texture, nullptr, rgba, image.width * 4);
+  SDL_SetTextureScaleMode(texture, ScaleMode());
+  return texture;
+}
+
+std::shared_ptr<Image> MakeImage(DecodedPicture& decoded) {
+  auto image = std::make_shared<Image>();
+  image->width = decoded.width;
+  image->height = decoded.height;
+  for (size_t i = 3; i < decoded.rgba.size(); i += 4) {
+    if (decoded.rgba[i] != 255) {
+      image->translucent = true;
+      break;
+    }
+  }
+  image->texture = MakeTexture(*image, decoded.rgba.data());
+  if (image->translucent && image->texture) image->rgba = std::move(decoded.rgba);
+  return image;
+}
+
+int NewSlot(Slot&& slot) {
+  for (size_t i = 0; i < slots.size(); ++i) {
+    if (!slots[i].image) {
+      slots[i] = std::move(slot);
+      return static_cast<int>(i);
+    }
+  }
+  slots.push_back(std::move(slot));
+  return static_cast<int>(slots.size() - 1);
+}
+
+Slot* SlotOf(int handle) {
+  if (handle < 0 || static_cast<size_t>(handle) >= slots.size() || !slots[handle].image) return nullptr;
+  return &slots[handle];
+}
+
+std::string FileNameOf(const char* path) {
+  std::string name = path;
+  const size_t cut = name.find_last_of("\\/");
+  return cut == std::string::npos ? name : name.substr(cut + 1);
+}
+
+}  // namespace
+
+int PlatLoadPicture(const char* path) {
+  if (!path) return -1;
+  DecodedPicture decoded;
+  std::string reason;
+  if (!LoadPictureFile(path, decoded, reason)) {
+    SetPlatError(reason);
+    return -1;
+  }
+  Slot slot;
+  slot.image = MakeImage(decoded);
+  slot.width = slot.image->width;
+  slot.height = slot.image->height;
+  slot.name = FileNameOf(path);
+  return NewSlot(std::move(slot));
+}
+
+int PlatLoadTiles(const char* path, int count, int across, int down, int width, int height, int* table) {
+  if (!path || !table || count <= 0 || across <= 0 || down <= 0 || width <= 0 || height <= 0 ||
+      count > across * down) {
+    SetPlatError("bad tile layout");
+    return -1;
+  }
+  DecodedPicture decoded;
+  std::string reason;
+  if (!LoadPictureFile(path, decoded, reason)) {
+    SetPlatError(reason);
+    return -1;
+  }
+  // Every tile must lie inside the picture; a short picture is refused whole
+  // rather than handing out tiles that show nothing.
+  const int rowsUsed = (count + across - 1) / across;
+  const int colsUsed = count < across ? count : across;
+  if (static_cast<int64_t>(colsUsed) * width > decoded.width ||
+      static_cast<int64_t>(rowsUsed) * height > decoded.height) {
+    SetPlatError("picture too small for its tiles");
+    return -1;
+  }
+  std::shared_ptr<Image> image = MakeImage(decoded);
+  const std::string name = FileNameOf(path);
+  for (int k = 0; k < count; ++k) {
+    Slot slot;
+    slot.image = image;
+    slot.sx = (k % across) * width;
+    slot.sy = (k / across) * height;
+    slot.width = width;
+    slot.height = height;
+    slot.name = name + "#" + std::to_string(k);
+    table[k] = NewSlot(std::move(slot));
+  }
+  return 0;
+}
+
+void PlatReleasePicture(int handle) {
+  if (Slot* slot = SlotOf(handle)) *slot = Slot{};
+}
+
+bool PlatPictureSize(int handle, int* width, int* height) {
+  const Slot* slot = SlotOf(handle);
+  if (!slot) return false;
+  if (width) *width = slot->width;
+  if (height) *height = slot->height;
+  return true;
+}
+
+bool FindPicture(int handle, PictureView& view) {
+  const Slot* slot = SlotOf(handle);
+  if (!slot) return false;
+  view = PictureView{slot->image->texture, slot->sx,     slot->sy, slot->width, slot->height,
+                     &slot->name,          slot->image->translucent};
+  return true;
+}
+
+SDL_Texture* OpaqueTextureOf(int handle) {
+  Slot* slot = SlotOf(handle);
+  if (!slot) return nullptr;
+  Image& image = *slot->image;
+  if (!image.translucent) return image.texture;
+  if (!image.opaque && !image.rgba.empty()) {
+    std::vector<uint8_t> solid = image.rgba;
+    for (size_t i = 3; i < solid.size(); i += 4) solid[i] = 255;
+    image.opaque = MakeTexture(image, solid.data());
+  }
+  return image.opaque;
+}
+
+void ReleaseAllPictures() { slots.clear(); }
+
+void ApplyTextureFilter() {
+  for (Slot& slot : slots) {
+    if (!slot.image) continue;
+    if (slot.image->texture) SDL_SetTextureScaleMode(slot.image->texture, ScaleMode());
+    if (slot.image->opaque) SDL_SetTextureScaleMode(slot.image->opaque, ScaleMode());
+  }
+}

@@ -95,7 +95,7 @@ int PlatProcessId();
 // One drawing operation as the game asked for it.
 enum class DrawKind { Picture, Rotated, Rect, Blend, Clip, Text };
 struct DrawOp {
-  DrawKind kind;
+  DrawKind kind = DrawKind::Picture;
   int handle = -1;               // Picture, Rotated
   int x = 0, y = 0;              // Picture, Rotated, Text; Rect and Clip: x1, y1
   int x2 = 0, y2 = 0;            // Rect, Clip
@@ -105,6 +105,8 @@ struct DrawOp {
   uint32_t edge = 0;             // Text (0 for formatted text)
   int mode = 0, value = 0;       // Blend, the value before any clamp
   std::string text;              // Text, after formatting
+  std::string picture;           // Picture, Rotated: file name, "#K" for tile K;
+                                 // filled only in scripted mode, empty for -1
 };
 
 struct ScriptedFrame {

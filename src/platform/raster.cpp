@@ -1,1 +1,183 @@
-// raster
+// Implements: turning a frame's list of drawing operations into pixels of the
+// 800 x 600 back buffer with SDL's renderer: corner and centred pictures with
+// or without their alpha, filled rectangles, blend strength, the clip, text.
+// Does not: decide what to draw, or present (window.cpp).
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/platform_state.h"
+
+namespace {
+
+struct RasterState {
+  int alpha = 255;          // strength every drawing is multiplied by
+  SDL_Rect clip{0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
+  bool clipEmpty = false;
+};
+
+int AlphaOf(int mode, int value) {
+  if (mode != PLAT_BLEND_ALPHA) return 255;
+  return std::clamp(value, 0, 255);
+}
+
+void ApplyClip(RasterState& state, const ClipRect& c) {
+  const int x1 = std::clamp(std::min(c.x1, c.x2), 0, SCREEN_WIDTH);
+  const int x2 = std::clamp(std::max(c.x1, c.x2), 0, SCREEN_WIDTH);
+  const int y1 = std::clamp(std::min(c.y1, c.y2), 0, SCREEN_HEIGHT);
+  const int y2 = std::clamp(std::max(c.y1, c.y2), 0, SCREEN_HEIGHT);
+  state.clip = SDL_Rect{x1, y1, x2 - x1, y2 - y1};
+  state.clipEmpty = state.clip.w == 0 || state.clip.h == 0;
+  if (!state.clipEmpty) SDL_RenderSetClipRect(Plat.renderer, &state.clip);
+}
+
+// Picks the texture and sets its blending for one draw; null: nothing to draw.
+SDL_Texture* PrepareTexture(const DrawOp& op, const PictureView& view, int alpha) {
+  SDL_Texture* texture = view.texture;
+  SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+  if (!op.trans) {
+    if (alpha == 255) {
+      blend = SDL_BLENDMODE_NONE;
+    } else {
+      texture = OpaqueTextureOf(op.handle);
+    }
+  }
+  if (!texture) return nullptr;
+  SDL_SetTextureBlendMode(texture, blend);
+  SDL_SetTextureAlphaMod(texture, static_cast<Uint8>(alpha));
+  SDL_SetTextureColorMod(texture, 255, 255, 255);
+  return texture;
+}
+
+void DrawPicture(const DrawOp& op, int alpha) {
+  PictureView view;
+  if (!FindPicture(op.handle, view)) return;
+  SDL_Texture* texture = PrepareTexture(op, view, alpha);
+  if (!texture) return;
+  const SDL_Rect src{view.sx, view.sy, view.width, view.height};
+  const SDL_Rect dst{op.x, op.y, view.width, view.height};
+  SDL_RenderCopy(Plat.renderer, texture, &src, &dst);
+}
+
+void DrawRotated(const DrawOp& op, int alpha) {
+  PictureView view;
+  if (!FindPicture(op.handle, view)) return;
+  SDL_Texture* texture = PrepareTexture(op, view, alpha);
+  if (!texture) return;
+  // The turning centre is half the picture's size rounded down, as the game
+  // places its pictures by that point.
+  const double cx = view.width / 2;
+  const double cy = view.height / 2;
+  const SDL_Rect src{view.sx, view.sy, view.width, view.height};
+  const SDL_FRect dst{static_cast<float>(op.x - cx * op.scale), static_cast<float>(op.y - cy * op.scale),
+                      static_cast<float>(view.width * op.scale), static_cast<float>(view.height * op.scale)};
+  const SDL_FPoint centre{static_cast<float>(cx * op.scale), static_cast<float>(cy * op.scale)};
+  // Screen y grows downward, so SDL's positive degrees already turn clockwise.
+  SDL_RenderCopyExF(Plat.renderer, texture, &src, &dst, op.angle * (180.0 / M_PI), &centre, SDL_FLIP_NONE);
+}
+
+void DrawRect(const DrawOp& op, int alpha) {
+  const int x1 = std::min(op.x, op.x2), x2 = std::max(op.x, op.x2);
+  const int y1 = std::min(op.y, op.y2), y2 = std::max(op.y, op.y2);
+  if (x1 == x2 || y1 == y2) return;
+  SDL_SetRenderDrawBlendMode(Plat.renderer, alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(Plat.renderer, (op.colour >> 16) & 0xFF, (op.colour >> 8) & 0xFF, op.colour & 0xFF,
+                         static_cast<Uint8>(alpha));
+  const SDL_Rect rect{x1, y1, x2 - x1, y2 - y1};
+  SDL_RenderFillRect(Plat.renderer, &rect);
+}
+
+void DrawText(const DrawOp& op, int alpha) {
+  int width = 0, height = 0;
+  SDL_Texture* texture = TextTexture(op.text, &width, &height);
+  if (!texture) return;
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureColorMod(texture, (op.colour >> 16) & 0xFF, (op.colour >> 8) & 0xFF, op.colour & 0xFF);
+  SDL_SetTextureAlphaMod(texture, static_cast<Uint8>(alpha));
+  const SDL_Rect dst{op.x, op.y, width, height};
+  SDL_RenderCopy(Plat.renderer, texture, nullptr, &dst);
+}
+
+}  // namespace
+
+bool CreateRenderer() {
+  if (Plat.window) {
+    Uint32 flags = Plat.softwareRenderer ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED;
+    Plat.renderer = SDL_CreateRenderer(Plat.window, -1, flags | SDL_RENDERER_TARGETTEXTURE);
+  } else {
+    Plat.offscreenSurface =
+        SDL_CreateRGBSurfaceWithFormat(0, SCREEN_WIDTH, SCREEN_HEIGHT, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (Plat.offscreenSurface) Plat.renderer = SDL_CreateSoftwareRenderer(Plat.offscreenSurface);
+  }
+  if (!Plat.renderer) {
+    SetPlatError(std::string("no renderer: ") + SDL_GetError());
+    return false;
+  }
+  Plat.backBuffer = SDL_CreateTexture(Plat.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                      SCREEN_WIDTH, SCREEN_HEIGHT);
+  if (!Plat.backBuffer) {
+    SetPlatError(std::string("no back buffer: ") + SDL_GetError());
+    return false;
+  }
+  // The back buffer is shown 1:1 in the usual window; when the window is
+  // resized, smooth scaling keeps the picture even.
+  SDL_SetTextureScaleMode(Plat.backBuffer, SDL_ScaleModeLinear);
+  SDL_SetTextureBlendMode(Plat.backBuffer, SDL_BLENDMODE_NONE);
+  SDL_SetRenderTarget(Plat.renderer, Plat.backBuffer);
+  SDL_SetRenderDrawColor(Plat.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(Plat.renderer);
+  return true;
+}
+
+void RasteriseFrame(const FrameList& frame) {
+  if (!Plat.renderer) return;
+  SDL_Renderer* renderer = Plat.renderer;
+  SDL_SetRenderTarget(renderer, Plat.backBuffer);
+  SDL_RenderSetClipRect(renderer, nullptr);
+  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  SDL_RenderClear(renderer);
+
+  RasterState state;
+  state.alpha = AlphaOf(frame.startBlendMode, frame.startBlendValue);
+  ApplyClip(state, frame.startClip);
+  for (const DrawOp& op : frame.ops) {
+    switch (op.kind) {
+      case DrawKind::Blend:
+        state.alpha = AlphaOf(op.mode, op.value);
+        continue;
+      case DrawKind::Clip:
+        ApplyClip(state, ClipRect{op.x, op.y, op.x2, op.y2});
+        continue;
+      default:
+        break;
+    }
+    if (state.clipEmpty || state.alpha == 0) continue;
+    switch (op.kind) {
+      case DrawKind::Picture: DrawPicture(op, state.alpha); break;
+      case DrawKind::Rotated: DrawRotated(op, state.alpha); break;
+      case DrawKind::Rect: DrawRect(op, state.alpha); break;
+      case DrawKind::Text: DrawText(op, state.alpha); break;
+      default: break;
+    }
+  }
+  SDL_RenderSetClipRect(renderer, nullptr);
+}
+
+bool ReadBackBuffer(std::vector<uint32_t>& pixels) {
+  if (!Plat.renderer) return false;
+  pixels.assign(static_cast<size_t>(SCREEN_WIDTH) * SCREEN_HEIGHT, 0);
+  SDL_SetRenderTarget(Plat.renderer, Plat.backBuffer);
+  return SDL_RenderReadPixels(Plat.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
+                              SCREEN_WIDTH * 4) == 0;
+}
+
+void RasterShutdown() {
+  if (Plat.backBuffer) SDL_DestroyTexture(Plat.backBuffer);
+  if (Plat.renderer) SDL_DestroyRenderer(Plat.renderer);
+  if (Plat.offscreenSurface) SDL_FreeSurface(Plat.offscreenSurface);
+  Plat.backBuffer = nullptr;
+  Plat.renderer = nullptr;
+  Plat.offscreenSurface = nullptr;
+}

@@ -1,1 +1,284 @@
-// window
+// Implements: set-up and shutdown; the live window (800 x 600 back buffer,
+// resizable, letterboxed when scaled, F11 / Alt+Enter for desktop full
+// screen); the renderer choice; the flip with our own 60 Hz pacing (vsync
+// only where it is a real 60 Hz display on a real GPU, and watched even
+// there); message processing with the pause while unfocused or minimised; the
+// window-less modes (scripted, offscreen).
+// Does not: read pictures, rasterise or read the pad (their own files).
+#include <SDL.h>
+
+#include <cstdlib>
+#include <unistd.h>
+
+#include "platform/input.h"
+#include "platform/picture_file.h"
+#include "platform/platform_state.h"
+#include "platform/scripted.h"
+
+PlatformState Plat;
+
+namespace {
+
+// A real GPU exposes a render node; without one, SDL's OpenGL path runs in a
+// software rasteriser costing far more CPU and memory than SDL's own
+// software renderer.
+bool HasRenderNode() { return access("/dev/dri/renderD128", R_OK | W_OK) == 0; }
+
+bool DisplayIs60Hz() {
+  SDL_DisplayMode mode;
+  if (SDL_GetCurrentDisplayMode(0, &mode) != 0) return false;
+  return mode.refresh_rate >= 59 && mode.refresh_rate <= 61;
+}
+
+// Vsync is used only while it behaves like a 60 Hz clock; this many presents
+// that come back early enough to prove otherwise hand pacing to our clock.
+constexpr int VSYNC_EARLY_LIMIT = 8;
+bool vsyncPacing = false;
+int vsyncEarly = 0;
+int64_t lastPresentNs = 0;
+
+bool InitLive() {
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
+    SetPlatError(std::string("SDL could not start: ") + SDL_GetError());
+    return false;
+  }
+  Plat.softwareRenderer = !HasRenderNode();
+  if (Plat.softwareRenderer) {
+    // Hints before the window: the window's framebuffer must not be backed
+    // by OpenGL either, or the software rasteriser comes back in through it.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  }
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (!Plat.windowed) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  Plat.window = SDL_CreateWindow(Plat.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                 SCREEN_WIDTH, SCREEN_HEIGHT, flags);
+  if (!Plat.window) {
+    SetPlatError(std::string("no window: ") + SDL_GetError());
+    return false;
+  }
+  Plat.fullscreen = !Plat.windowed;
+  if (!CreateRenderer()) return false;
+  vsyncPacing = !Plat.softwareRenderer && DisplayIs60Hz() && Plat.refreshRate == 60 &&
+                SDL_RenderSetVSync(Plat.renderer, 1) == 0;
+  InputOpen();
+  TextOpenFont();
+  PacerReset(Plat.pacer, MonotonicNs());
+  return true;
+}
+
+bool InitOffscreen() {
+  // The renderer draws into memory; no display is needed. Joysticks are
+  // there for the tests of the pad.
+  if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0) {
+    SetPlatError(std::string("SDL could not start: ") + SDL_GetError());
+    return false;
+  }
+  InputOpen();
+  return CreateRenderer();
+}
+
+SDL_Rect Letterbox() {
+  int outW = SCREEN_WIDTH, outH = SCREEN_HEIGHT;
+  SDL_GetRendererOutputSize(Plat.renderer, &outW, &outH);
+  // The largest 4:3 rectangle that fits, centred.
+  int w = outW, h = outW * SCREEN_HEIGHT / SCREEN_WIDTH;
+  if (h > outH) {
+    h = outH;
+    w = outH * SCREEN_WIDTH / SCREEN_HEIGHT;
+  }
+  return SDL_Rect{(outW - w) / 2, (outH - h) / 2, w, h};
+}
+
+void PresentBackBuffer() {
+  SDL_Renderer* renderer = Plat.renderer;
+  SDL_SetRenderTarget(renderer, nullptr);
+  SDL_RenderSetClipRect(renderer, nullptr);
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  SDL_RenderClear(renderer);
+  const SDL_Rect dst = Letterbox();
+  SDL_RenderCopy(renderer, Plat.backBuffer, nullptr, &dst);
+  SDL_RenderPresent(renderer);
+  SDL_SetRenderTarget(renderer, Plat.backBuffer);
+}
+
+void WaitForNextFrame() {
+  const int64_t now = MonotonicNs();
+  if (vsyncPacing) {
+    // A present that returns well inside a 60 Hz period did not wait for
+    // the retrace: from then on the clock paces.
+    if (lastPresentNs != 0 && now - lastPresentNs < 12000000) {
+      if (++vsyncEarly >= VSYNC_EARLY_LIMIT) {
+        vsyncPacing = false;
+        PacerReset(Plat.pacer, now);
+      }
+    } else {
+      vsyncEarly = 0;
+    }
+    lastPresentNs = now;
+    if (vsyncPacing) return;
+  }
+  PacerWait(Plat.pacer);
+}
+
+void ToggleFullscreen() {
+  Plat.fullscreen = !Plat.fullscreen;
+  SDL_SetWindowFullscreen(Plat.window, Plat.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+void HandleEvent(const SDL_Event& event) {
+  InputHandleEvent(event);
+  switch (event.type) {
+    case SDL_QUIT:
+      Plat.closed = true;
+      break;
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE: Plat.closed = true; break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: Plat.focusLost = true; break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: Plat.focusLost = false; break;
+        case SDL_WINDOWEVENT_MINIMIZED: Plat.minimised = true; break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED: Plat.minimised = false; break;
+        case SDL_WINDOWEVENT_EXPOSED:
+          // While paused nothing else repaints the window.
+          if (Plat.focusLost || Plat.minimised) PresentBackBuffer();
+          break;
+        default: break;
+      }
+      break;
+    case SDL_KEYDOWN:
+      if (!event.key.repeat &&
+          (event.key.keysym.scancode == SDL_SCANCODE_F11 ||
+           (event.key.keysym.scancode == SDL_SCANCODE_RETURN && (event.key.keysym.mod & KMOD_ALT)))) {
+        ToggleFullscreen();
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+int ProcessLiveMessages() {
+  SDL_Event event;
+  while (!Plat.closed && SDL_PollEvent(&event)) HandleEvent(event);
+  if (!Plat.closed && (Plat.focusLost || Plat.minimised)) {
+    // The game stands still in the background: block on events, no CPU.
+    while (!Plat.closed && (Plat.focusLost || Plat.minimised) && SDL_WaitEvent(&event)) HandleEvent(event);
+    while (!Plat.closed && SDL_PollEvent(&event)) HandleEvent(event);
+    PacerReset(Plat.pacer, MonotonicNs());
+  }
+  return Plat.closed ? -1 : 0;
+}
+
+}  // namespace
+
+void SetPlatError(const std::string& reason) { Plat.lastError = reason; }
+const char* PlatLastError() { return Plat.lastError.c_str(); }
+
+void PlatSetSingleInstance(bool allowSecondCopy) { Plat.allowSecondCopy = allowSecondCopy; }
+void PlatSetWindowed(bool windowed) { Plat.windowed = windowed; }
+void PlatSetLogOutput(bool) {}
+void PlatSetWindowTitle(const char* utf8Title) { Plat.title = utf8Title ? utf8Title : ""; }
+void PlatSetScreenMode(int, int, int, int refreshRate) { Plat.refreshRate = refreshRate; }
+
+void PlatUseOffscreen() { Plat.mode = PlatMode::Offscreen; }
+
+int PlatInit() {
+  if (Plat.initialised) return 0;
+  if (Plat.mode == PlatMode::Live && !Plat.allowSecondCopy && !AcquireInstanceGuard("zumbo")) {
+    SetPlatError("another copy of the game is running");
+    return -1;
+  }
+  bool ok = true;
+  switch (Plat.mode) {
+    case PlatMode::Live: ok = InitLive(); break;
+    case PlatMode::Offscreen: ok = InitOffscreen(); break;
+    case PlatMode::Scripted: ok = InitScripted(); break;
+  }
+  if (!ok) {
+    const std::string reason = Plat.lastError;
+    PlatShutdown();
+    SetPlatError(reason);
+    return -1;
+  }
+  Plat.initialised = true;
+  Plat.closed = false;
+  Plat.frameIndex = 0;
+  return 0;
+}
+
+void PlatShutdown() {
+  ReleaseAllPictures();
+  TextCloseFont();
+  RasterShutdown();
+  if (Plat.window) SDL_DestroyWindow(Plat.window);
+  Plat.window = nullptr;
+  InputClose();
+  CloseArchives();
+  if (SDL_WasInit(0)) SDL_Quit();
+  ReleaseInstanceGuard();
+  const PlatMode mode = Plat.mode;
+  const ScriptedRun script = Plat.script;
+  Plat = PlatformState{};
+  // The mode is chosen once per process, before PlatInit; keep it so a run
+  // that starts the platform again starts it the same way.
+  Plat.mode = mode;
+  Plat.script = script;
+}
+
+void PlatSetArchiveExtension(const char* ext) { SetArchiveExtension(ext ? ext : ""); }
+
+void PlatSetTextureFilter(int mode) {
+  Plat.filterMode = mode;
+  ApplyTextureFilter();
+}
+
+void PlatSetDrawTarget(int) {
+  // Drawing state set during start-up is configuration, not part of the
+  // first frame: the first frame's list starts here, with that state.
+  PlatClear();
+}
+
+void PlatFlip() {
+  switch (Plat.mode) {
+    case PlatMode::Live:
+      RasteriseFrame(Plat.frame);
+      PresentBackBuffer();
+      WaitForNextFrame();
+      break;
+    case PlatMode::Scripted:
+      ScriptedFlip();
+      break;
+    case PlatMode::Offscreen:
+      break;
+  }
+}
+
+int PlatProcessMessages() {
+  int result = 0;
+  switch (Plat.mode) {
+    case PlatMode::Live: result = ProcessLiveMessages(); break;
+    case PlatMode::Scripted: result = ScriptedMessages(); break;
+    case PlatMode::Offscreen: {
+      SDL_Event event;
+      while (SDL_PollEvent(&event)) HandleEvent(event);
+      result = Plat.closed ? -1 : 0;
+      break;
+    }
+  }
+  ++Plat.frameIndex;
+  return result;
+}
+
+int PlatReadPad(int selector) {
+  if (Plat.mode == PlatMode::Scripted) return ScriptedPad(selector);
+  return InputReadPad(selector);
+}
+
+bool PlatCaptureBackBuffer(std::vector<uint32_t>& pixels) {
+  if (!Plat.renderer) return false;
+  RasteriseFrame(Plat.frame);
+  return ReadBackBuffer(pixels);
+}

@@ -1,0 +1,101 @@
+// What the platform's files share: the mode it runs in, the SDL objects, the
+// game's drawing state and the frame's list of drawing operations.
+// Platform-internal.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/frame_pacer.h"
+#include "platform/platform.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Surface;
+
+enum class PlatMode { Live, Scripted, Offscreen };
+
+constexpr int SCREEN_WIDTH = 800;
+constexpr int SCREEN_HEIGHT = 600;
+
+struct ClipRect {
+  int x1 = 0, y1 = 0, x2 = SCREEN_WIDTH, y2 = SCREEN_HEIGHT;
+};
+
+// Blend and clip are sticky across frames, so every frame's list carries the
+// state it started from: any single frame can then be rasterised on its own.
+struct FrameList {
+  int startBlendMode = PLAT_BLEND_ALPHA;
+  int startBlendValue = 255;
+  ClipRect startClip;
+  std::vector<DrawOp> ops;
+};
+
+struct PlatformState {
+  PlatMode mode = PlatMode::Live;
+  bool initialised = false;
+
+  // Configuration given before PlatInit.
+  bool allowSecondCopy = true;
+  bool windowed = true;
+  std::string title = "Zumbo";
+  int refreshRate = 60;
+
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Surface* offscreenSurface = nullptr;  // what a window-less renderer draws on
+  SDL_Texture* backBuffer = nullptr;        // the 800 x 600 render target
+  bool softwareRenderer = true;
+  bool fullscreen = false;
+  int filterMode = 1;
+
+  bool closed = false;       // sticky: once closed, always closed
+  bool focusLost = false;    // told so by the window system
+  bool minimised = false;
+
+  int blendMode = PLAT_BLEND_ALPHA;
+  int blendValue = 255;
+  ClipRect clip;
+  FrameList frame;
+  int frameIndex = 0;
+
+  ScriptedRun script;
+  bool scriptStop = false;   // the observer asked to end the run
+
+  FramePacer pacer;
+  std::string lastError;
+};
+
+extern PlatformState Plat;
+
+// Rasterising (raster.cpp): draws a frame's list into the back buffer.
+void RasteriseFrame(const FrameList& frame);
+bool ReadBackBuffer(std::vector<uint32_t>& pixels);
+void RasterShutdown();
+bool CreateRenderer();  // renderer + back buffer, for the window or offscreen
+
+// Pictures (pictures.cpp).
+struct PictureView {
+  SDL_Texture* texture;  // null when no renderer exists
+  int sx, sy, width, height;
+  const std::string* name;
+  bool hasTranslucency;
+};
+bool FindPicture(int handle, PictureView& view);
+// An opaque copy of the picture's texture (alpha forced to 255), made on demand.
+SDL_Texture* OpaqueTextureOf(int handle);
+void ReleaseAllPictures();
+void ApplyTextureFilter();
+
+// Text (text.cpp).
+bool TextOpenFont();
+void TextCloseFont();
+// A white texture of the string, cached; null when there is no font.
+SDL_Texture* TextTexture(const std::string& utf8, int* width, int* height);
+
+// Instance guard (instance_guard.cpp).
+bool AcquireInstanceGuard(const std::string& name);
+void ReleaseInstanceGuard();
+
+void SetPlatError(const std::string& reason);

@@ -1,0 +1,11 @@
+// One frame of a scripted run as the replay tool prints it.
+#pragma once
+
+#include <vector>
+
+#include "json_writer.h"
+#include "platform/platform.h"
+
+// Writes the frame object: index, scene, pad, generator, the object of the
+// scene whose frame it is, and the drawing operations when draws is given.
+void WriteFrameJson(JsonWriter& json, int frame, const std::vector<DrawOp>* draws);

@@ -1,0 +1,23 @@
+// The replay tool's command line.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ReplayOptions {
+  int32_t seed = 0;
+  std::string scriptPath;  // empty: no input; "-": standard input
+  int64_t frames = -1;     // -1: until the program ends
+  bool draws = false;
+  bool quiet = false;
+  std::string shotDir;
+  std::vector<int> shots;
+};
+
+// false with a one-line error for anything malformed or missing.
+bool ParseReplayOptions(int argc, const char* const* argv, ReplayOptions& options, std::string& error);
+
+constexpr const char* REPLAY_USAGE =
+    "usage: zumbo-replay --seed S [--script FILE] [--frames N] [--draws] [--quiet] "
+    "[--shots DIR --shot F[,F...]]";

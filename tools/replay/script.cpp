@@ -1,0 +1,88 @@
+#include "script.h"
+
+#include <charconv>
+
+namespace {
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+bool ParseEntry(std::string_view text, ScriptEntry& entry, std::string& why) {
+  if (text == "close") {
+    entry = ScriptEntry{0, 1, true};
+    return true;
+  }
+  std::string_view hex = text, count;
+  const size_t star = text.find('*');
+  if (star != std::string_view::npos) {
+    hex = text.substr(0, star);
+    count = text.substr(star + 1);
+  }
+  if (hex.empty() || hex.size() > 8) {
+    why = "expected a pad word of 1 to 8 hexadecimal digits, 'HEX*COUNT' or 'close'";
+    return false;
+  }
+  for (const char c : hex) {
+    if (!IsHexDigit(c)) {
+      why = "not a hexadecimal pad word: '" + std::string(hex) + "'";
+      return false;
+    }
+  }
+  uint32_t word = 0;
+  std::from_chars(hex.data(), hex.data() + hex.size(), word, 16);
+  entry = ScriptEntry{static_cast<int32_t>(word), 1, false};
+  if (star != std::string_view::npos) {
+    int64_t n = 0;
+    const auto result = std::from_chars(count.data(), count.data() + count.size(), n, 10);
+    if (count.empty() || result.ec != std::errc() || result.ptr != count.data() + count.size() || n < 1) {
+      why = "the count after '*' must be a decimal number of 1 or more";
+      return false;
+    }
+    entry.count = n;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ParseScript(const std::string& text, Script& script, std::string& error) {
+  script = Script{};
+  size_t start = 0;
+  for (int line = 1; start <= text.size(); ++line) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string_view raw(text.data() + start, end - start);
+    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+    const std::string_view entryText = Trim(raw);
+    if (!entryText.empty() && entryText.front() != '#') {
+      ScriptEntry entry;
+      std::string why;
+      if (!ParseEntry(entryText, entry, why)) {
+        error = "line " + std::to_string(line) + ": " + why;
+        return false;
+      }
+      script.entries.push_back(entry);
+    }
+    if (end == text.size()) break;
+    start = end + 1;
+  }
+  return true;
+}
+
+ScriptEntry Script::At(int64_t frame) {
+  if (frame < cursorStart_) {
+    cursor_ = 0;
+    cursorStart_ = 0;
+  }
+  while (cursor_ < entries.size() && frame >= cursorStart_ + entries[cursor_].count) {
+    cursorStart_ += entries[cursor_].count;
+    ++cursor_;
+  }
+  if (cursor_ >= entries.size()) return ScriptEntry{};
+  return entries[cursor_];
+}
