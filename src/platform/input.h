@@ -3,12 +3,16 @@
 
 union SDL_Event;
 
-// After SDL's joystick and game-controller subsystems are up: opens the first
-// joypad if one is attached.
+// After SDL's joystick and game-controller subsystems are up: starts watching
+// key and focus events as they enter the queue and opens the first joypad if
+// one is attached.
 void InputOpen();
+// Before SDL_Quit: stops watching and closes the joypad.
 void InputClose();
-// Every event the message processing takes from the queue passes through here
-// (keys, device added/removed, focus lost).
+// Every event the message processing takes from the queue passes through here;
+// joypads added or removed change the first joypad. Keys and focus need
+// nothing from it: the watch has seen them already.
 void InputHandleEvent(const SDL_Event& event);
-// Samples the keyboard and the first joypad now; selector as PlatReadPad.
+// Samples the keyboard and the first joypad now (it pumps SDL's events, and
+// leaves them all in the queue); selector as PlatReadPad, others read 0.
 int InputReadPad(int selector);
