@@ -1,1 +1,329 @@
-// picture_file
+// Picture files: from game path to RGBA pixels.
+//
+// Implements:
+//   - game paths with '\' or '/' between folders; absolute paths, drive
+//     names and "." / ".." / empty parts are refused, never repaired
+//   - the archive rule: "<first folder>.<ext>" in the working directory,
+//     when it exists, is the only source of every file under that folder;
+//     only a zip is accepted, and it is looked at again on every load
+//   - a 64 MiB cap on any file or member, checked before reading
+//   - PNG decoding through libpng's simplified API into 8-bit RGBA,
+//     non-premultiplied, with side and memory limits checked from the header
+// Does not implement:
+//   - case-insensitive names (members and files match exactly)
+//   - archives that stand in for deeper folders, or more than one per folder
+//   - use from more than one thread
+#include "platform/picture_file.h"
+
+#include <fcntl.h>
+#include <physfs.h>
+#include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+
+namespace {
+
+// Everything this file remembers between calls. Mounted archives are kept
+// with the identity of the file they came from, so that a replaced, removed
+// or newly created archive is noticed on the next load.
+struct ArchiveIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{};
+};
+
+struct ArchiveState {
+  std::string extension;
+  bool libraryUp = false;
+  std::map<std::string, ArchiveIdentity> mounted;  // folder -> archive file
+};
+
+ArchiveState g_archives;
+
+struct SplitPath {
+  std::string folder;  // leading folder, empty when the path has none
+  std::string rest;    // the remainder, joined with '/'
+  std::string plain;   // the whole path, joined with '/'
+};
+
+bool SplitGamePath(const char* gamePath, SplitPath& out, std::string& reason) {
+  if (gamePath == nullptr || gamePath[0] == '\0') {
+    reason = "empty path";
+    return false;
+  }
+  std::vector<std::string> parts(1);
+  for (const char* c = gamePath; *c != '\0'; ++c) {
+    if (*c == '\\' || *c == '/') {
+      parts.emplace_back();
+    } else {
+      parts.back() += *c;
+    }
+  }
+  if (parts.front().empty()) {
+    reason = std::string("absolute path refused: ") + gamePath;
+    return false;
+  }
+  for (const std::string& part : parts) {
+    // ':' would name a drive or a stream on the system the game came from;
+    // PhysicsFS refuses it too.
+    if (part.empty() || part == "." || part == ".." || part.find(':') != std::string::npos) {
+      reason = std::string("path refused: ") + gamePath;
+      return false;
+    }
+  }
+  out.plain.clear();
+  for (const std::string& part : parts) {
+    if (!out.plain.empty()) out.plain += '/';
+    out.plain += part;
+  }
+  if (parts.size() == 1) {
+    out.folder.clear();
+    out.rest = out.plain;
+  } else {
+    out.folder = parts.front();
+    out.rest = out.plain.substr(out.folder.size() + 1);
+  }
+  return true;
+}
+
+std::string SizeTooLarge(const std::string& name) {
+  return name + " is larger than " + std::to_string(PICTURE_MAX_FILE_BYTES >> 20) + " MiB";
+}
+
+bool ReadPlainFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& reason) {
+  // O_NONBLOCK so that a FIFO planted under the game's name cannot stall the
+  // open; it is refused below as not a regular file.
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    reason = "cannot open " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    reason = path + " is not a regular file";
+    return false;
+  }
+  if (static_cast<uint64_t>(st.st_size) > PICTURE_MAX_FILE_BYTES) {
+    close(fd);
+    reason = SizeTooLarge(path);
+    return false;
+  }
+  // Read to the end rather than trust st_size: the file may change under us.
+  bytes.assign(static_cast<size_t>(st.st_size), 0);
+  size_t used = 0;
+  for (;;) {
+    if (used == bytes.size()) {
+      if (bytes.size() > PICTURE_MAX_FILE_BYTES) {
+        close(fd);
+        bytes.clear();
+        reason = SizeTooLarge(path);
+        return false;
+      }
+      bytes.resize(bytes.size() + 4096);
+    }
+    ssize_t got = read(fd, bytes.data() + used, bytes.size() - used);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      reason = "cannot read " + path + ": " + std::strerror(errno);
+      close(fd);
+      bytes.clear();
+      return false;
+    }
+    if (got == 0) break;
+    used += static_cast<size_t>(got);
+  }
+  close(fd);
+  if (used > PICTURE_MAX_FILE_BYTES) {
+    bytes.clear();
+    reason = SizeTooLarge(path);
+    return false;
+  }
+  bytes.resize(used);
+  return true;
+}
+
+const char* ArchiveLibraryError() {
+  return PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode());
+}
+
+bool StartArchiveLibrary(std::string& reason) {
+  if (g_archives.libraryUp) return true;
+  if (PHYSFS_init(nullptr) == 0) {
+    reason = std::string("cannot start the archive reader: ") + ArchiveLibraryError();
+    return false;
+  }
+  // Our archives are zips. PhysicsFS would otherwise try every format it
+  // knows on a file it does not recognise, and accept, say, a stray WAD.
+  std::vector<std::string> others;
+  for (const PHYSFS_ArchiveInfo** info = PHYSFS_supportedArchiveTypes(); *info != nullptr; ++info) {
+    if (std::strcmp((*info)->extension, "ZIP") != 0) others.emplace_back((*info)->extension);
+  }
+  for (const std::string& ext : others) PHYSFS_deregisterArchiver(ext.c_str());
+  g_archives.libraryUp = true;
+  return true;
+}
+
+void Unmount(const std::string& folder) {
+  auto it = g_archives.mounted.find(folder);
+  if (it == g_archives.mounted.end()) return;
+  PHYSFS_unmount((folder + "." + g_archives.extension).c_str());
+  g_archives.mounted.erase(it);
+}
+
+bool SameFile(const ArchiveIdentity& a, const struct stat& st) {
+  return a.device == st.st_dev && a.inode == st.st_ino && a.size == st.st_size &&
+         a.modified.tv_sec == st.st_mtim.tv_sec && a.modified.tv_nsec == st.st_mtim.tv_nsec;
+}
+
+// The archive exists (st describes it); it is the only source for the member.
+bool ReadArchiveMember(const SplitPath& path, const std::string& archive, const struct stat& st,
+                       std::vector<uint8_t>& bytes, std::string& reason) {
+  if (!S_ISREG(st.st_mode)) {
+    reason = archive + " is not a regular file";
+    return false;
+  }
+  if (!StartArchiveLibrary(reason)) return false;
+
+  auto it = g_archives.mounted.find(path.folder);
+  if (it != g_archives.mounted.end() && !SameFile(it->second, st)) Unmount(path.folder);
+  if (g_archives.mounted.count(path.folder) == 0) {
+    // Mounted under its folder's name, so "resource/title.png" inside
+    // PhysicsFS is the member title.png of resource.dat and nothing else.
+    if (PHYSFS_mount(archive.c_str(), path.folder.c_str(), 1) == 0) {
+      reason = archive + " is not a readable zip archive";
+      return false;
+    }
+    g_archives.mounted[path.folder] = ArchiveIdentity{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+  }
+
+  const std::string inside = path.folder + "/" + path.rest;
+  PHYSFS_Stat info{};
+  if (PHYSFS_stat(inside.c_str(), &info) == 0) {
+    reason = archive + " has no member " + path.rest;
+    return false;
+  }
+  if (info.filetype != PHYSFS_FILETYPE_REGULAR) {
+    reason = "member " + path.rest + " of " + archive + " is not a file";
+    return false;
+  }
+  PHYSFS_File* file = PHYSFS_openRead(inside.c_str());
+  if (file == nullptr) {
+    reason = "cannot open member " + path.rest + " of " + archive + ": " + ArchiveLibraryError();
+    return false;
+  }
+  const PHYSFS_sint64 length = PHYSFS_fileLength(file);
+  if (length < 0 || static_cast<uint64_t>(length) > PICTURE_MAX_FILE_BYTES) {
+    PHYSFS_close(file);
+    reason = length < 0 ? "member " + path.rest + " of " + archive + " has no known size"
+                        : SizeTooLarge("member " + path.rest + " of " + archive);
+    return false;
+  }
+  bytes.assign(static_cast<size_t>(length), 0);
+  const PHYSFS_sint64 got = PHYSFS_readBytes(file, bytes.data(), static_cast<PHYSFS_uint64>(length));
+  PHYSFS_close(file);
+  if (got != length) {
+    bytes.clear();
+    reason = "cannot read member " + path.rest + " of " + archive;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void SetArchiveExtension(const char* ext) {
+  // Mounted archives are known by their file name, which holds the old
+  // extension: let them go before it changes.
+  std::map<std::string, ArchiveIdentity> mounted;
+  mounted.swap(g_archives.mounted);
+  for (const auto& entry : mounted) {
+    PHYSFS_unmount((entry.first + "." + g_archives.extension).c_str());
+  }
+  g_archives.extension = ext != nullptr ? ext : "";
+}
+
+bool ReadGameFile(const char* gamePath, std::vector<uint8_t>& bytes, std::string& reason) {
+  bytes.clear();
+  SplitPath path;
+  if (!SplitGamePath(gamePath, path, reason)) return false;
+  if (path.folder.empty() || g_archives.extension.empty()) return ReadPlainFile(path.plain, bytes, reason);
+
+  const std::string archive = path.folder + "." + g_archives.extension;
+  struct stat st {};
+  if (stat(archive.c_str(), &st) != 0) {
+    if (errno != ENOENT && errno != ENOTDIR) {
+      // It may well exist; we just cannot see it. Falling back to the
+      // folder would read files the archive is meant to replace.
+      reason = "cannot look for " + archive + ": " + std::strerror(errno);
+      return false;
+    }
+    Unmount(path.folder);
+    return ReadPlainFile(path.plain, bytes, reason);
+  }
+  return ReadArchiveMember(path, archive, st, bytes, reason);
+}
+
+bool DecodePng(const uint8_t* data, size_t size, DecodedPicture& out, std::string& reason) {
+  out = DecodedPicture{};
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (data == nullptr || size == 0) {
+    reason = "empty file";
+    return false;
+  }
+  if (png_image_begin_read_from_memory(&image, data, size) == 0) {
+    reason = std::string("not a readable PNG: ") + image.message;
+    png_image_free(&image);
+    return false;
+  }
+  // Only the header has been read so far: refuse absurd sides before a
+  // single pixel buffer exists.
+  if (image.width == 0 || image.height == 0 || image.width > PICTURE_MAX_SIDE ||
+      image.height > PICTURE_MAX_SIDE) {
+    reason = "picture size " + std::to_string(image.width) + " x " + std::to_string(image.height) +
+             " is outside 1.." + std::to_string(PICTURE_MAX_SIDE);
+    png_image_free(&image);
+    return false;
+  }
+  image.format = PNG_FORMAT_RGBA;
+  // A 16-bit file without colour-space chunks is taken as sRGB like an 8-bit
+  // one; libpng would otherwise assume linear light and brighten it.
+  image.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
+  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+  // finish_read releases libpng's state whether it succeeds or not.
+  if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0) {
+    reason = std::string("damaged PNG: ") + image.message;
+    png_image_free(&image);
+    return false;
+  }
+  out.width = static_cast<int>(image.width);
+  out.height = static_cast<int>(image.height);
+  out.rgba = std::move(pixels);
+  return true;
+}
+
+bool LoadPictureFile(const char* gamePath, DecodedPicture& out, std::string& reason) {
+  out = DecodedPicture{};
+  std::vector<uint8_t> bytes;
+  if (!ReadGameFile(gamePath, bytes, reason)) return false;
+  if (!DecodePng(bytes.data(), bytes.size(), out, reason)) {
+    reason = std::string(gamePath) + ": " + reason;
+    return false;
+  }
+  return true;
+}
+
+void CloseArchives() {
+  if (!g_archives.libraryUp) return;
+  g_archives.mounted.clear();
+  // Deinit unmounts whatever is still mounted.
+  PHYSFS_deinit();
+  g_archives.libraryUp = false;
+}

@@ -16,6 +16,9 @@ struct DecodedPicture {
 // Largest side we accept; checked from the header, before any pixel memory.
 constexpr int PICTURE_MAX_SIDE = 8192;
 
+// Largest file or archive member we read; larger ones are refused unread.
+constexpr size_t PICTURE_MAX_FILE_BYTES = size_t{64} << 20;
+
 // Extension of the archives that stand in for folders ("dat": resource.dat
 // stands in for resource/). Empty turns the archive lookup off.
 void SetArchiveExtension(const char* ext);
