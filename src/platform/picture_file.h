@@ -23,9 +23,12 @@ constexpr size_t PICTURE_MAX_FILE_BYTES = size_t{64} << 20;
 // stands in for resource/). Empty turns the archive lookup off.
 void SetArchiveExtension(const char* ext);
 
-// Reads the whole file for a game path such as "resource\title.png".
-// When "<first folder>.<ext>" exists it is the only source. false + reason
-// on any failure; never more than a bounded number of bytes.
+// Reads the whole file for a game path such as "resource\title.png" ('\' or
+// '/' between folders, relative to the working directory). When
+// "<first folder>.<ext>" exists it is the only source: a zip whose member is
+// the rest of the path. Absolute paths and "..", "." or empty parts are
+// refused. false + reason on any failure; never more than
+// PICTURE_MAX_FILE_BYTES read.
 bool ReadGameFile(const char* gamePath, std::vector<uint8_t>& bytes, std::string& reason);
 
 // Decodes PNG bytes. false + reason for anything but a sound picture.
@@ -34,5 +37,6 @@ bool DecodePng(const uint8_t* data, size_t size, DecodedPicture& out, std::strin
 // ReadGameFile then DecodePng.
 bool LoadPictureFile(const char* gamePath, DecodedPicture& out, std::string& reason);
 
-// Unmounts every archive and shuts the archive library down (at PlatShutdown).
+// Unmounts every archive and shuts the archive library down (at PlatShutdown);
+// a later load starts it again.
 void CloseArchives();
