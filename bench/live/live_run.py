@@ -123,7 +123,7 @@ class Xvfb:
 
 
 def parse_log(path):
-    log = {"loaded": None, "presents": [], "waits": []}
+    log = {"loaded": None, "presents": [], "waits": [], "calls": {}}
     with open(path) as f:
         for line in f:
             w = line.split()
@@ -132,6 +132,8 @@ def parse_log(path):
             elif w[0] == "present":
                 log["presents"].append({"enter": int(w[1]), "exit": int(w[2]), "cpu": int(w[3]),
                                         "probe_cpu": int(w[4]), "hash": w[5:]})
+            elif w[0] == "call":
+                log["calls"][w[1]] = (int(w[2]), int(w[3]))
             elif w[0] == "wait":
                 log["waits"].append({"enter": int(w[1]), "exit": int(w[2]), "cpu_enter": int(w[3]),
                                      "cpu_exit": int(w[4]), "deadline": int(w[5])})
@@ -141,7 +143,7 @@ def parse_log(path):
 class GameRun:
     """One process of the game under the shim, on the given display."""
 
-    def __init__(self, args, xvfb, workdir, name, probe=False):
+    def __init__(self, args, xvfb, workdir, name, probe=False, calls=False):
         self.log_path = os.path.join(workdir, name + ".log")
         self.err_path = os.path.join(workdir, name + ".stderr")
         env = dict(os.environ)
@@ -151,6 +153,8 @@ class GameRun:
         env["ZUMBO_LIVE_OUT"] = self.log_path
         if probe:
             env["ZUMBO_LIVE_PROBE"] = ";".join(",".join(map(str, r)) for r in (PROBE_START, PROBE_EXIT))
+        if calls:
+            env["ZUMBO_LIVE_CALLS"] = "1"
         self.err = open(self.err_path, "w")
         self.start_ns = now_ns()
         self.proc = subprocess.Popen([args.game], cwd=args.root, env=env,
@@ -193,8 +197,11 @@ def frame_figures(log, start_ns):
     # How late the system woke the game after its deadline: the part of the
     # jitter that is the machine's, not the frame's work.
     late = [w["exit"] - w["deadline"] for w in waits[WARMUP_FRAMES:] if w["exit"] >= 0]
+    # Time inside the present: the X server's share of the jitter.
+    present_wall = [p["exit"] - p["enter"] for p in presents[WARMUP_FRAMES:]]
     return {
         "wake_late_p99": percentile(late, 99),
+        "present_wall_p99": percentile(present_wall, 99),
         "frames": len(presents),
         "steady_frames": len(times),
         "period_mean": (times[-1] - times[0]) / (len(times) - 1),
@@ -229,6 +236,23 @@ def idle_run(args, xvfb, workdir, index):
     figures["xserver_cpu"] = 100.0 * (x1 - x0) / (t1 - t0)
     figures["vmhwm"] = hwm
     return figures
+
+
+def breakdown_run(args, xvfb, workdir, seconds=5.0):
+    """CPU per frame inside each wrapped SDL call, from a run of its own
+    (timing every call costs a little)."""
+    run = GameRun(args, xvfb, workdir, "calls", calls=True)
+    try:
+        time.sleep(seconds)
+    finally:
+        log = run.quit()
+    frames = len(log["presents"])
+    waits = log["waits"]
+    total = (waits[-1]["cpu_enter"] - waits[0]["cpu_exit"]) / max(1, len(waits) - 1) if len(waits) > 1 else 0
+    print(f"live: where a title frame's CPU goes ({frames} frames, all frames, {ms(total)} a frame "
+          f"between waits; the first frame's loading included below):")
+    for name, (count, cpu) in sorted(log["calls"].items(), key=lambda kv: -kv[1][1]):
+        print(f"    {name:<30} {count / frames:6.1f} calls  {cpu / frames / 1e3:8.1f} us a frame")
 
 
 def find_window(display, pid):
@@ -275,6 +299,8 @@ def key_run(args, xvfb, workdir, index):
                              env=env, capture_output=True, text=True, timeout=60)
         if out.returncode != 0:
             raise RuntimeError("key injector: " + out.stderr.strip())
+        with open(os.path.join(workdir, f"keys{index}.presses"), "w") as f:
+            f.write(out.stdout)
         time.sleep(0.3)
     finally:
         log = run.quit()
@@ -340,11 +366,12 @@ def main():
             idle.append(f)
             print(f"live idle run {i + 1}: {f['frames']} frames, period mean {ms(f['period_mean'])} "
                   f"(min {ms(f['period_min'])}, max {ms(f['period_max'])}), p99 |dev| {ms(f['period_p99_dev'])}, "
-                  f"p99 wake-up after deadline {ms(f['wake_late_p99'])}, "
+                  f"p99 wake-up after deadline {ms(f['wake_late_p99'])}, p99 inside the present {ms(f['present_wall_p99'])}, "
                   f"CPU/frame median {ms(f['cpu_frame_median'])} p99 {ms(f['cpu_frame_p99'])}, "
                   f"idle CPU {f['idle_cpu']:.2f} % (X server {f['xserver_cpu']:.2f} %), "
                   f"shim loaded {ms(f['loaded'])}, first present {ms(f['first_present'])}, "
                   f"VmHWM {f['vmhwm'] / 1024:.1f} MB", flush=True)
+        breakdown_run(args, xvfb, workdir)
         keys = []
         if have_keys:
             for i in range(args.runs):

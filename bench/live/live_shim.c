@@ -12,12 +12,17 @@
 //   ZUMBO_LIVE_PROBE  up to 4 regions "x,y,w,h;x,y,w,h" of the window whose
 //                     pixels are hashed at each present, so a script can tell
 //                     which present first showed an input's effect
+//   ZUMBO_LIVE_CALLS  when set, the thread CPU spent inside each wrapped
+//                     drawing and event call is summed (costs two clock
+//                     reads per call, so the frame figures come from runs
+//                     without it)
 //
 // Output lines (times in ns of CLOCK_MONOTONIC, CPU in ns of
 // CLOCK_PROCESS_CPUTIME_ID):
 //   loaded <t>
 //   present <t_enter> <t_exit> <cpu_enter> <probe_cpu> <hash>...
 //   wait <t_enter> <t_exit> <cpu_enter> <cpu_exit> <deadline>
+//   call <name> <count> <thread_cpu>
 #define _GNU_SOURCE
 #include <SDL.h>
 #include <dlfcn.h>
@@ -49,6 +54,7 @@ static uint32_t* probePixels;
 static PresentRecord* presents;
 static WaitRecord* waits;
 static int presentCount, waitCount;
+static int callTiming;
 static pthread_t presenter;
 static int presenterKnown;
 
@@ -100,6 +106,67 @@ __attribute__((constructor)) static void ShimLoad(void) {
     if (*spec == ';') ++spec;
   }
   if (largest) probePixels = malloc((size_t)largest * 4);
+  callTiming = getenv("ZUMBO_LIVE_CALLS") != NULL;
+}
+
+// Where a frame's CPU goes, by SDL call. The software renderer draws at the
+// call itself when the game chose the renderer by name (no batching), so a
+// call's cost is its own drawing.
+#define CALL_LIST(X)                                                                      \
+  X(SDL_RenderPresent) X(SDL_UpdateWindowSurface) X(SDL_UpdateWindowSurfaceRects)        \
+  X(SDL_RenderClear) X(SDL_RenderFillRect) X(SDL_RenderCopy) X(SDL_RenderCopyExF)       \
+  X(SDL_SetRenderTarget) X(SDL_UpdateTexture) X(SDL_CreateTexture) X(SDL_PollEvent)      \
+  X(SDL_PumpEvents)
+#define CALL_ID(name) CALL_##name,
+enum { CALL_LIST(CALL_ID) CALL_COUNT };
+#define CALL_NAME(name) #name,
+static const char* const callNames[] = {CALL_LIST(CALL_NAME)};
+static int64_t callCount[CALL_COUNT], callCpu[CALL_COUNT];
+
+static int64_t CallStart(void) { return callTiming ? ThreadCpu() : 0; }
+static void CallEnd(int id, int64_t start) {
+  if (!callTiming) return;
+  __atomic_add_fetch(&callCount[id], 1, __ATOMIC_RELAXED);
+  __atomic_add_fetch(&callCpu[id], ThreadCpu() - start, __ATOMIC_RELAXED);
+}
+
+#define WRAP_INT(name, params, args)         \
+  int name params {                          \
+    static int (*real) params;               \
+    if (!real) BindReal(&real, #name);       \
+    const int64_t start = CallStart();       \
+    const int result = real args;            \
+    CallEnd(CALL_##name, start);             \
+    return result;                           \
+  }
+
+WRAP_INT(SDL_RenderClear, (SDL_Renderer * r), (r))
+WRAP_INT(SDL_RenderFillRect, (SDL_Renderer * r, const SDL_Rect* rect), (r, rect))
+WRAP_INT(SDL_RenderCopy, (SDL_Renderer * r, SDL_Texture* t, const SDL_Rect* s, const SDL_Rect* d), (r, t, s, d))
+WRAP_INT(SDL_RenderCopyExF,
+         (SDL_Renderer * r, SDL_Texture* t, const SDL_Rect* s, const SDL_FRect* d, const double angle,
+          const SDL_FPoint* c, const SDL_RendererFlip f),
+         (r, t, s, d, angle, c, f))
+WRAP_INT(SDL_SetRenderTarget, (SDL_Renderer * r, SDL_Texture* t), (r, t))
+WRAP_INT(SDL_UpdateTexture, (SDL_Texture * t, const SDL_Rect* rect, const void* pixels, int pitch),
+         (t, rect, pixels, pitch))
+WRAP_INT(SDL_PollEvent, (SDL_Event * e), (e))
+
+SDL_Texture* SDL_CreateTexture(SDL_Renderer* r, Uint32 format, int access, int w, int h) {
+  static SDL_Texture* (*real)(SDL_Renderer*, Uint32, int, int, int);
+  if (!real) BindReal(&real, "SDL_CreateTexture");
+  const int64_t start = CallStart();
+  SDL_Texture* result = real(r, format, access, w, h);
+  CallEnd(CALL_SDL_CreateTexture, start);
+  return result;
+}
+
+void SDL_PumpEvents(void) {
+  static void (*real)(void);
+  if (!real) BindReal(&real, "SDL_PumpEvents");
+  const int64_t start = CallStart();
+  real();
+  CallEnd(CALL_SDL_PumpEvents, start);
 }
 
 static PresentRecord* BeginPresent(void) {
@@ -163,7 +230,9 @@ void SDL_RenderPresent(SDL_Renderer* renderer) {
   if (!real) BindReal(&real, "SDL_RenderPresent");
   PresentRecord* rec = BeginPresent();
   ProbeRenderer(rec, renderer);
+  const int64_t start = CallStart();
   real(renderer);
+  CallEnd(CALL_SDL_RenderPresent, start);
   EndPresent(rec);
 }
 
@@ -172,7 +241,9 @@ int SDL_UpdateWindowSurface(SDL_Window* window) {
   if (!real) BindReal(&real, "SDL_UpdateWindowSurface");
   PresentRecord* rec = BeginPresent();
   ProbeSurface(rec, window);
+  const int64_t start = CallStart();
   const int result = real(window);
+  CallEnd(CALL_SDL_UpdateWindowSurface, start);
   EndPresent(rec);
   return result;
 }
@@ -182,7 +253,9 @@ int SDL_UpdateWindowSurfaceRects(SDL_Window* window, const SDL_Rect* rects, int 
   if (!real) BindReal(&real, "SDL_UpdateWindowSurfaceRects");
   PresentRecord* rec = BeginPresent();
   ProbeSurface(rec, window);
+  const int64_t start = CallStart();
   const int result = real(window, rects, numrects);
+  CallEnd(CALL_SDL_UpdateWindowSurfaceRects, start);
   EndPresent(rec);
   return result;
 }
@@ -232,6 +305,9 @@ __attribute__((destructor)) static void ShimUnload(void) {
     const WaitRecord* w = &waits[i];
     fprintf(out, "wait %" PRId64 " %" PRId64 " %" PRId64 " %" PRId64 " %" PRId64 "\n", w->enter, w->exit,
             w->cpuEnter, w->cpuExit, w->deadline);
+  }
+  for (int i = 0; i < CALL_COUNT && callTiming; ++i) {
+    if (callCount[i]) fprintf(out, "call %s %" PRId64 " %" PRId64 "\n", callNames[i], callCount[i], callCpu[i]);
   }
   fclose(out);
 }
