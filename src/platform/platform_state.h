@@ -99,3 +99,6 @@ bool AcquireInstanceGuard(const std::string& name);
 void ReleaseInstanceGuard();
 
 void SetPlatError(const std::string& reason);
+
+// Whether the default font has a glyph for every character of the string.
+bool TextHasGlyphs(const char* utf8);

@@ -146,3 +146,15 @@ SDL_Texture* TextTexture(const std::string& utf8, int* width, int* height) {
   *height = h;
   return texture;
 }
+
+bool TextHasGlyphs(const char* utf8) {
+  if (!TextOpenFont()) return false;
+  const char* p = utf8;
+  while (*p) {
+    FcChar32 ch;
+    const int len = FcUtf8ToUcs4(reinterpret_cast<const FcChar8*>(p), &ch, 8);
+    if (len <= 0 || !TTF_GlyphIsProvided32(font, ch)) return false;
+    p += len;
+  }
+  return true;
+}

@@ -1,0 +1,69 @@
+# Shared by the end-to-end tests: a private Xvfb, the game started in it,
+# and small waits. Each test sources this with GAME, CLOSE_WINDOW and ROOT set.
+set -euo pipefail
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+start_display() {
+  local fifo
+  fifo=$(mktemp -u)
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  XVFB_PID=$!
+  read -r -t 10 display_number <"$fifo" || fail "Xvfb did not start"
+  rm -f "$fifo"
+  export DISPLAY=":$display_number"
+  trap cleanup EXIT
+}
+
+cleanup() {
+  [ -n "${GAME_PID:-}" ] && kill "$GAME_PID" 2>/dev/null || true
+  [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true
+  wait 2>/dev/null || true
+}
+
+# Starts the game from the repository root; GAME_PID is its process.
+start_game() {
+  (cd "$ROOT" && exec "$GAME") &
+  GAME_PID=$!
+}
+
+# Waits for the game's window; WINDOW is its id.
+wait_window() {
+  for _ in $(seq 100); do
+    WINDOW=$(xdotool search --name '^Zumbo' 2>/dev/null | head -n 1 || true)
+    [ -n "$WINDOW" ] && return 0
+    sleep 0.05
+  done
+  fail "no window appeared"
+}
+
+# Waits up to $2 seconds for process $1 to end; its exit code is in EXIT_CODE.
+wait_exit() {
+  local pid=$1 limit=$2
+  for _ in $(seq $((limit * 20))); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      set +e
+      wait "$pid"
+      EXIT_CODE=$?
+      set -e
+      return 0
+    fi
+    sleep 0.05
+  done
+  fail "process $pid still running after ${limit}s"
+}
+
+# Sends key presses to the window, one frame or more apart.
+press() {
+  xdotool windowfocus --sync "$WINDOW" 2>/dev/null || true
+  for key in "$@"; do
+    xdotool key --delay 60 "$key"
+    sleep 0.1
+  done
+}
+
+# Colour of a screen pixel of the window as RRGGBB.
+pixel_at() {
+  import -window "$WINDOW" -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null | tail -n 1 | grep -o '#[0-9A-F]\{6\}' | tr -d '#'
+}
