@@ -1,1 +1,0 @@
-// Rules land here with their own files.

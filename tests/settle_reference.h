@@ -1,0 +1,9 @@
+// DropStep read word for word: every empty cell searches upward for the
+// nearest block. The reference the two-cursor DropStep is checked against.
+#pragma once
+
+#include <cstdint>
+
+#include "puzzle/board.h"
+
+int32_t DropStepBySearch(Board& board);
