@@ -11,10 +11,12 @@ namespace {
 
 void Record(DrawOp&& op) { Plat.frame.ops.push_back(std::move(op)); }
 
-std::string PictureNameFor(int handle) {
+void SetPicture(DrawOp& op, int handle) {
+  op.handle = handle;
   PictureView view;
-  if (Plat.mode != PlatMode::Scripted || !FindPicture(handle, view)) return {};
-  return *view.name;
+  if (!FindPicture(handle, view)) return;
+  op.pictureSerial = view.serial;
+  if (Plat.mode == PlatMode::Scripted) op.picture = *view.name;
 }
 
 }  // namespace
@@ -22,24 +24,22 @@ std::string PictureNameFor(int handle) {
 void PlatDrawPicture(int x, int y, int handle, int trans) {
   DrawOp op;
   op.kind = DrawKind::Picture;
-  op.handle = handle;
+  SetPicture(op, handle);
   op.x = x;
   op.y = y;
   op.trans = trans;
-  op.picture = PictureNameFor(handle);
   Record(std::move(op));
 }
 
 void PlatDrawPictureRotated(int x, int y, double scale, double angle, int handle, int trans) {
   DrawOp op;
   op.kind = DrawKind::Rotated;
-  op.handle = handle;
+  SetPicture(op, handle);
   op.x = x;
   op.y = y;
   op.scale = scale;
   op.angle = angle;
   op.trans = trans;
-  op.picture = PictureNameFor(handle);
   Record(std::move(op));
 }
 

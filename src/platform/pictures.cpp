@@ -26,11 +26,13 @@ struct Image {
 
 struct Slot {
   std::shared_ptr<Image> image;  // null: a free slot
+  uint32_t serial = 0;
   int sx = 0, sy = 0, width = 0, height = 0;
   std::string name;
 };
 
 std::vector<Slot> slots;
+uint32_t nextSerial = 1;
 
 SDL_ScaleMode ScaleMode() { return Plat.filterMode == 0 ? SDL_ScaleModeNearest : SDL_ScaleModeLinear; }
 
@@ -60,6 +62,7 @@ std::shared_ptr<Image> MakeImage(DecodedPicture& decoded) {
 }
 
 int NewSlot(Slot&& slot) {
+  slot.serial = nextSerial++;
   for (size_t i = 0; i < slots.size(); ++i) {
     if (!slots[i].image) {
       slots[i] = std::move(slot);
@@ -151,7 +154,7 @@ bool FindPicture(int handle, PictureView& view) {
   const Slot* slot = SlotOf(handle);
   if (!slot) return false;
   view = PictureView{slot->image->texture, slot->sx,     slot->sy, slot->width, slot->height,
-                     &slot->name,          slot->image->translucent};
+                     &slot->name,          slot->image->translucent, slot->serial};
   return true;
 }
 

@@ -107,6 +107,7 @@ struct DrawOp {
   std::string text;              // Text, after formatting
   std::string picture;           // Picture, Rotated: file name, "#K" for tile K;
                                  // filled only in scripted mode, empty for -1
+  uint32_t pictureSerial = 0;    // Picture, Rotated: which load the handle held (0: none)
 };
 
 struct ScriptedFrame {

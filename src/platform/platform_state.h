@@ -44,8 +44,10 @@ struct PlatformState {
 
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
-  SDL_Surface* offscreenSurface = nullptr;  // what a window-less renderer draws on
-  SDL_Texture* backBuffer = nullptr;        // the 800 x 600 render target
+  // The 800 x 600 back buffer: a surface the software renderer draws on, or,
+  // with a GPU renderer, a render-target texture.
+  SDL_Surface* backSurface = nullptr;
+  SDL_Texture* backBuffer = nullptr;
   bool softwareRenderer = true;
   bool fullscreen = false;
   int filterMode = 1;
@@ -58,6 +60,8 @@ struct PlatformState {
   int blendValue = 255;
   ClipRect clip;
   FrameList frame;
+  FrameList shown;           // the frame last presented in the window
+  bool redrawAll = true;     // the next present redraws and shows everything
   int frameIndex = 0;
 
   ScriptedRun script;
@@ -69,11 +73,24 @@ struct PlatformState {
 
 extern PlatformState Plat;
 
-// Rasterising (raster.cpp): draws a frame's list into the back buffer.
-void RasteriseFrame(const FrameList& frame);
+struct PixelRect {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool Empty() const { return w <= 0 || h <= 0; }
+};
+constexpr PixelRect FULL_SCREEN{0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
+
+// Rasterising (raster.cpp): draws a frame's list into the back buffer, only
+// within area (everything outside it is left as it was).
+void RasteriseFrame(const FrameList& frame, const PixelRect& area = FULL_SCREEN);
 bool ReadBackBuffer(std::vector<uint32_t>& pixels);
 void RasterShutdown();
-bool CreateRenderer();  // renderer + back buffer, for the window or offscreen
+// Renderer and back buffer: a GPU renderer for the window when gpu is set,
+// else the software renderer on a surface of the given pixel format.
+bool CreateRenderer(bool gpu, uint32_t surfaceFormat);
+
+// Damage (damage.cpp): the area in which frame now can differ from frame
+// before, as pixels; empty when both draw the same.
+PixelRect FrameDamage(const FrameList& before, const FrameList& now);
 
 // Pictures (pictures.cpp).
 struct PictureView {
@@ -81,6 +98,7 @@ struct PictureView {
   int sx, sy, width, height;
   const std::string* name;
   bool hasTranslucency;
+  uint32_t serial;       // unique per load: a reused handle gets a new one
 };
 bool FindPicture(int handle, PictureView& view);
 // An opaque copy of the picture's texture (alpha forced to 255), made on demand.

@@ -13,6 +13,7 @@ namespace {
 
 struct RasterState {
   int alpha = 255;          // strength every drawing is multiplied by
+  SDL_Rect area{0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};  // the part being redrawn
   SDL_Rect clip{0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
   bool clipEmpty = false;
 };
@@ -27,8 +28,8 @@ void ApplyClip(RasterState& state, const ClipRect& c) {
   const int x2 = std::clamp(std::max(c.x1, c.x2), 0, SCREEN_WIDTH);
   const int y1 = std::clamp(std::min(c.y1, c.y2), 0, SCREEN_HEIGHT);
   const int y2 = std::clamp(std::max(c.y1, c.y2), 0, SCREEN_HEIGHT);
-  state.clip = SDL_Rect{x1, y1, x2 - x1, y2 - y1};
-  state.clipEmpty = state.clip.w == 0 || state.clip.h == 0;
+  const SDL_Rect gameClip{x1, y1, x2 - x1, y2 - y1};
+  state.clipEmpty = !SDL_IntersectRect(&gameClip, &state.area, &state.clip);
   if (!state.clipEmpty) SDL_RenderSetClipRect(Plat.renderer, &state.clip);
 }
 
@@ -65,6 +66,14 @@ void DrawRotated(const DrawOp& op, int alpha) {
   if (!FindPicture(op.handle, view)) return;
   SDL_Texture* texture = PrepareTexture(op, view, alpha);
   if (!texture) return;
+  if (op.angle == 0.0 && op.scale == 1.0) {
+    // Upright and unscaled: a plain copy, many times cheaper in software
+    // and the same pixels.
+    const SDL_Rect src{view.sx, view.sy, view.width, view.height};
+    const SDL_Rect dst{op.x - view.width / 2, op.y - view.height / 2, view.width, view.height};
+    SDL_RenderCopy(Plat.renderer, texture, &src, &dst);
+    return;
+  }
   // The turning centre is half the picture's size rounded down, as the game
   // places its pictures by that point.
   const double cx = view.width / 2;
@@ -101,45 +110,51 @@ void DrawText(const DrawOp& op, int alpha) {
 
 }  // namespace
 
-bool CreateRenderer() {
-  if (Plat.window) {
-    Uint32 flags = Plat.softwareRenderer ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED;
-    Plat.renderer = SDL_CreateRenderer(Plat.window, -1, flags | SDL_RENDERER_TARGETTEXTURE);
+bool CreateRenderer(bool gpu, uint32_t surfaceFormat) {
+  if (gpu) {
+    Plat.renderer = SDL_CreateRenderer(Plat.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    if (Plat.renderer) {
+      Plat.backBuffer = SDL_CreateTexture(Plat.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                          SCREEN_WIDTH, SCREEN_HEIGHT);
+      if (!Plat.backBuffer) {
+        SetPlatError(std::string("no back buffer: ") + SDL_GetError());
+        return false;
+      }
+      // Scaled to a resized window, smoothly.
+      SDL_SetTextureScaleMode(Plat.backBuffer, SDL_ScaleModeLinear);
+      SDL_SetTextureBlendMode(Plat.backBuffer, SDL_BLENDMODE_NONE);
+      SDL_SetRenderTarget(Plat.renderer, Plat.backBuffer);
+    }
   } else {
-    Plat.offscreenSurface =
-        SDL_CreateRGBSurfaceWithFormat(0, SCREEN_WIDTH, SCREEN_HEIGHT, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (Plat.offscreenSurface) Plat.renderer = SDL_CreateSoftwareRenderer(Plat.offscreenSurface);
+    // Drawn in the window's own pixel format, the back buffer reaches the
+    // window by plain copies of the parts that changed.
+    Plat.backSurface = SDL_CreateRGBSurfaceWithFormat(0, SCREEN_WIDTH, SCREEN_HEIGHT, 32, surfaceFormat);
+    if (Plat.backSurface) {
+      SDL_SetSurfaceBlendMode(Plat.backSurface, SDL_BLENDMODE_NONE);
+      Plat.renderer = SDL_CreateSoftwareRenderer(Plat.backSurface);
+    }
   }
   if (!Plat.renderer) {
     SetPlatError(std::string("no renderer: ") + SDL_GetError());
     return false;
   }
-  Plat.backBuffer = SDL_CreateTexture(Plat.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                      SCREEN_WIDTH, SCREEN_HEIGHT);
-  if (!Plat.backBuffer) {
-    SetPlatError(std::string("no back buffer: ") + SDL_GetError());
-    return false;
-  }
-  // The back buffer is shown 1:1 in the usual window; when the window is
-  // resized, smooth scaling keeps the picture even.
-  SDL_SetTextureScaleMode(Plat.backBuffer, SDL_ScaleModeLinear);
-  SDL_SetTextureBlendMode(Plat.backBuffer, SDL_BLENDMODE_NONE);
-  SDL_SetRenderTarget(Plat.renderer, Plat.backBuffer);
   SDL_SetRenderDrawColor(Plat.renderer, 0, 0, 0, 255);
   SDL_RenderClear(Plat.renderer);
   return true;
 }
 
-void RasteriseFrame(const FrameList& frame) {
-  if (!Plat.renderer) return;
+void RasteriseFrame(const FrameList& frame, const PixelRect& area) {
+  if (!Plat.renderer || area.Empty()) return;
   SDL_Renderer* renderer = Plat.renderer;
-  SDL_SetRenderTarget(renderer, Plat.backBuffer);
-  SDL_RenderSetClipRect(renderer, nullptr);
+  if (Plat.backBuffer) SDL_SetRenderTarget(renderer, Plat.backBuffer);
+  RasterState state;
+  state.area = SDL_Rect{area.x, area.y, area.w, area.h};
+  // The frame starts from black, as the game cleared it.
+  SDL_RenderSetClipRect(renderer, &state.area);
   SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-  SDL_RenderClear(renderer);
+  SDL_RenderFillRect(renderer, &state.area);
 
-  RasterState state;
   state.alpha = AlphaOf(frame.startBlendMode, frame.startBlendValue);
   ApplyClip(state, frame.startClip);
   for (const DrawOp& op : frame.ops) {
@@ -168,7 +183,7 @@ void RasteriseFrame(const FrameList& frame) {
 bool ReadBackBuffer(std::vector<uint32_t>& pixels) {
   if (!Plat.renderer) return false;
   pixels.assign(static_cast<size_t>(SCREEN_WIDTH) * SCREEN_HEIGHT, 0);
-  SDL_SetRenderTarget(Plat.renderer, Plat.backBuffer);
+  if (Plat.backBuffer) SDL_SetRenderTarget(Plat.renderer, Plat.backBuffer);
   return SDL_RenderReadPixels(Plat.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
                               SCREEN_WIDTH * 4) == 0;
 }
@@ -176,8 +191,8 @@ bool ReadBackBuffer(std::vector<uint32_t>& pixels) {
 void RasterShutdown() {
   if (Plat.backBuffer) SDL_DestroyTexture(Plat.backBuffer);
   if (Plat.renderer) SDL_DestroyRenderer(Plat.renderer);
-  if (Plat.offscreenSurface) SDL_FreeSurface(Plat.offscreenSurface);
+  if (Plat.backSurface) SDL_FreeSurface(Plat.backSurface);
   Plat.backBuffer = nullptr;
   Plat.renderer = nullptr;
-  Plat.offscreenSurface = nullptr;
+  Plat.backSurface = nullptr;
 }

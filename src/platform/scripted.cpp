@@ -50,7 +50,7 @@ bool InitScripted() {
     SetPlatError(std::string("SDL could not start: ") + SDL_GetError());
     return false;
   }
-  return CreateRenderer();
+  return CreateRenderer(false, SDL_PIXELFORMAT_ARGB8888);
 }
 
 void ScriptedFlip() {

@@ -59,7 +59,16 @@ bool InitLive() {
     return false;
   }
   Plat.fullscreen = !Plat.windowed;
-  if (!CreateRenderer()) return false;
+  uint32_t format = SDL_PIXELFORMAT_ARGB8888;
+  if (Plat.softwareRenderer) {
+    SDL_Surface* surface = SDL_GetWindowSurface(Plat.window);
+    if (!surface) {
+      SetPlatError(std::string("no window surface: ") + SDL_GetError());
+      return false;
+    }
+    format = surface->format->format;
+  }
+  if (!CreateRenderer(!Plat.softwareRenderer, format)) return false;
   vsyncPacing = !Plat.softwareRenderer && DisplayIs60Hz() && Plat.refreshRate == 60 &&
                 SDL_RenderSetVSync(Plat.renderer, 1) == 0;
   InputOpen();
@@ -76,13 +85,11 @@ bool InitOffscreen() {
     return false;
   }
   InputOpen();
-  return CreateRenderer();
+  return CreateRenderer(false, SDL_PIXELFORMAT_ARGB8888);
 }
 
-SDL_Rect Letterbox() {
-  int outW = SCREEN_WIDTH, outH = SCREEN_HEIGHT;
-  SDL_GetRendererOutputSize(Plat.renderer, &outW, &outH);
-  // The largest 4:3 rectangle that fits, centred.
+// The largest 4:3 rectangle that fits the output, centred.
+SDL_Rect Letterbox(int outW, int outH) {
   int w = outW, h = outW * SCREEN_HEIGHT / SCREEN_WIDTH;
   if (h > outH) {
     h = outH;
@@ -91,16 +98,61 @@ SDL_Rect Letterbox() {
   return SDL_Rect{(outW - w) / 2, (outH - h) / 2, w, h};
 }
 
-void PresentBackBuffer() {
+void PresentGpu() {
   SDL_Renderer* renderer = Plat.renderer;
   SDL_SetRenderTarget(renderer, nullptr);
   SDL_RenderSetClipRect(renderer, nullptr);
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
   SDL_RenderClear(renderer);
-  const SDL_Rect dst = Letterbox();
+  int outW = SCREEN_WIDTH, outH = SCREEN_HEIGHT;
+  SDL_GetRendererOutputSize(renderer, &outW, &outH);
+  const SDL_Rect dst = Letterbox(outW, outH);
   SDL_RenderCopy(renderer, Plat.backBuffer, nullptr, &dst);
   SDL_RenderPresent(renderer);
   SDL_SetRenderTarget(renderer, Plat.backBuffer);
+}
+
+// Copies the damaged part of the back buffer to the window and shows only
+// that part; a resized window gets the whole picture scaled into it.
+void PresentSoftware(const PixelRect& damage) {
+  SDL_Surface* window = SDL_GetWindowSurface(Plat.window);
+  if (!window) return;
+  SDL_Surface* back = Plat.backSurface;
+  if (window->w == SCREEN_WIDTH && window->h == SCREEN_HEIGHT && window->format->format == back->format->format) {
+    if (damage.Empty()) return;
+    SDL_Rect area{damage.x, damage.y, damage.w, damage.h};
+    SDL_Rect to = area;
+    SDL_BlitSurface(back, &area, window, &to);
+    SDL_UpdateWindowSurfaceRects(Plat.window, &area, 1);
+    return;
+  }
+  SDL_FillRect(window, nullptr, SDL_MapRGB(window->format, 0, 0, 0));
+  SDL_Rect dst = Letterbox(window->w, window->h);
+  if (window->format->format != back->format->format || SDL_SoftStretchLinear(back, nullptr, window, &dst) != 0) {
+    SDL_BlitScaled(back, nullptr, window, &dst);
+  }
+  SDL_UpdateWindowSurface(Plat.window);
+}
+
+void PresentLive() {
+  if (!Plat.softwareRenderer) {
+    RasteriseFrame(Plat.frame);
+    PresentGpu();
+  } else {
+    const PixelRect damage = Plat.redrawAll ? FULL_SCREEN : FrameDamage(Plat.shown, Plat.frame);
+    RasteriseFrame(Plat.frame, damage);
+    PresentSoftware(damage);
+  }
+  Plat.shown = Plat.frame;
+  Plat.redrawAll = false;
+}
+
+void ShowAgain() {
+  if (Plat.softwareRenderer) {
+    PresentSoftware(FULL_SCREEN);
+  } else {
+    PresentGpu();
+  }
 }
 
 void WaitForNextFrame() {
@@ -141,9 +193,13 @@ void HandleEvent(const SDL_Event& event) {
         case SDL_WINDOWEVENT_MINIMIZED: Plat.minimised = true; break;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED: Plat.minimised = false; break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          Plat.redrawAll = true;
+          break;
         case SDL_WINDOWEVENT_EXPOSED:
+          Plat.redrawAll = true;
           // While paused nothing else repaints the window.
-          if (Plat.focusLost || Plat.minimised) PresentBackBuffer();
+          if (Plat.focusLost || Plat.minimised) ShowAgain();
           break;
         default: break;
       }
@@ -232,6 +288,7 @@ void PlatSetArchiveExtension(const char* ext) { SetArchiveExtension(ext ? ext : 
 
 void PlatSetTextureFilter(int mode) {
   Plat.filterMode = mode;
+  Plat.redrawAll = true;
   ApplyTextureFilter();
 }
 
@@ -244,8 +301,7 @@ void PlatSetDrawTarget(int) {
 void PlatFlip() {
   switch (Plat.mode) {
     case PlatMode::Live:
-      RasteriseFrame(Plat.frame);
-      PresentBackBuffer();
+      PresentLive();
       WaitForNextFrame();
       break;
     case PlatMode::Scripted:
