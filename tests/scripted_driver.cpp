@@ -1,0 +1,52 @@
+#include "scripted_driver.h"
+
+#include <algorithm>
+
+#include "shell/session.h"
+
+namespace {
+
+struct DriverState {
+  const ScriptedGame* game;
+  int frames = 0;
+};
+
+int32_t PadWord(void* user, int frame) {
+  const auto& pads = static_cast<DriverState*>(user)->game->pads;
+  return frame >= 0 && static_cast<size_t>(frame) < pads.size() ? pads[frame] : 0;
+}
+
+bool CloseAt(void* user, int frame) {
+  const auto& closes = static_cast<DriverState*>(user)->game->closeFrames;
+  return std::find(closes.begin(), closes.end(), frame) != closes.end();
+}
+
+bool Observe(void* user, const ScriptedFrame& frame) {
+  auto* state = static_cast<DriverState*>(user);
+  state->frames = frame.index + 1;
+  bool goOn = frame.index + 1 < state->game->maxFrames;
+  if (state->game->onFrame && !state->game->onFrame(frame)) goOn = false;
+  return goOn;
+}
+
+}  // namespace
+
+ScriptedResult RunScripted(const ScriptedGame& game) {
+  DriverState state{&game};
+  ScriptedRun run;
+  run.seed = game.seed;
+  run.padWord = PadWord;
+  run.closeAt = CloseAt;
+  run.observer = Observe;
+  run.user = &state;
+  run.recordDraws = game.recordDraws;
+  run.shotFrames = game.shotFrames;
+  run.shotDir = game.shotDir;
+  PlatUseScripted(run);
+  ScriptedResult result;
+  result.exitCode = RunGame();
+  result.frames = state.frames;
+  return result;
+}
+
+void AddFrames(std::vector<int32_t>& pads, int32_t word, int count) { pads.insert(pads.end(), count, word); }

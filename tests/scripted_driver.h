@@ -1,0 +1,32 @@
+// Runs the whole program in scripted mode inside a test: pad words and closes
+// per frame, and a look at every frame at its flip.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+struct ScriptedGame {
+  int32_t seed = 1;
+  std::vector<int32_t> pads;        // pad word of frame k; 0 past the end
+  std::vector<int> closeFrames;     // frames whose message processing reports a close
+  int maxFrames = 100000;           // a safety stop: the run ends silently after this many
+  bool recordDraws = false;
+  std::vector<int> shotFrames;      // rendered to shotDir/frame-NNNNNN.png
+  std::string shotDir;
+  // Called at every flip; return false to end the run after that frame.
+  std::function<bool(const ScriptedFrame&)> onFrame;
+};
+
+struct ScriptedResult {
+  int exitCode = 0;
+  int frames = 0;  // frames run
+};
+
+ScriptedResult RunScripted(const ScriptedGame& game);
+
+// Pad words: `count` frames of `word`, appended.
+void AddFrames(std::vector<int32_t>& pads, int32_t word, int count);
