@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The replay tool as other programs use it: exit codes, lines, errors.
+set -euo pipefail
+REPLAY=$1
+fail() { echo "FAIL: $*" >&2; exit 1; }
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+# A malformed script: one line on standard error naming the line, exit 2, nothing run.
+printf '0\n0\nnope\n' >"$tmp/bad"
+set +e
+"$REPLAY" --seed 1 --script "$tmp/bad" >"$tmp/out" 2>"$tmp/err"
+code=$?
+set -e
+[ "$code" -eq 2 ] || fail "bad script gave $code"
+[ ! -s "$tmp/out" ] || fail "a bad script still ran"
+[ "$(wc -l <"$tmp/err")" -eq 1 ] || fail "error is not one line"
+grep -q "line 3" "$tmp/err" || fail "error does not name line 3: $(cat "$tmp/err")"
+
+set +e
+"$REPLAY" --seed 1 --frames 0 >"$tmp/out" 2>"$tmp/err"; code=$?
+set -e
+[ "$code" -eq 2 ] && [ ! -s "$tmp/out" ] || fail "--frames 0 gave $code"
+
+# --frames N prints frames 0..N-1 and ends with 0.
+"$REPLAY" --seed 7 --frames 3 >"$tmp/out"
+[ "$(wc -l <"$tmp/out")" -eq 3 ] || fail "--frames 3 printed $(wc -l <"$tmp/out") lines"
+head -n 1 "$tmp/out" | grep -Eq '^\{"f":0,"scene":0,"pad":\[0,0\],"rand":\[-?[0-9]+,-?[0-9]+,-?[0-9]+,-?[0-9]+\],"title":\{"cursor":0,"fading":0,"fadeLevel":0,"frameCount":1\}\}$' \
+  || fail "first line: $(head -n 1 "$tmp/out")"
+
+# Down then Z on Exit: the program ends by itself with 0 after that frame.
+printf '0\n1\n0\n10\n' | "$REPLAY" --seed 7 --script - >"$tmp/out"
+[ "$(wc -l <"$tmp/out")" -eq 4 ] || fail "Exit did not end the run after frame 3"
+tail -n 1 "$tmp/out" | grep -q '"scene":6' || fail "last frame is not SCENE_QUIT"
+
+# A close ends the run with 0 after that frame; --quiet prints nothing.
+printf '0*5\nclose\n' | "$REPLAY" --seed 7 --script - --quiet >"$tmp/out"
+[ ! -s "$tmp/out" ] || fail "--quiet printed"
+
+# The same seed and script give the same lines.
+"$REPLAY" --seed -5 --frames 40 --draws >"$tmp/a"
+"$REPLAY" --seed -5 --frames 40 --draws >"$tmp/b"
+cmp -s "$tmp/a" "$tmp/b" || fail "two runs differ"
+echo "ok"
