@@ -3,6 +3,8 @@
 #include "shell/random.h"
 #include "shell/scene_view.h"
 #include "shell/session.h"
+#include "puzzle/board.h"
+#include "puzzle/puzzle_scene.h"
 #include "title/title_scene.h"
 
 namespace {
@@ -53,6 +55,37 @@ void WriteTitle(JsonWriter& json, const TitleScene& title) {
   json.EndObject();
 }
 
+void WritePuzzle(JsonWriter& json, const PuzzleScene& puzzle, const Board& board) {
+  json.Key("puzzle").BeginObject();
+  json.Key("phase").Int(puzzle.phase);
+  json.Key("phaseTimer").Int(puzzle.phaseTimer);
+  json.Key("clearWait").Int(puzzle.clearWait);
+  json.Key("chain").Int(puzzle.chain);
+  json.Key("maxChain").Int(puzzle.maxChain);
+  json.Key("score").Int(puzzle.score);
+  const ActivePiece& p = puzzle.piece;
+  json.Key("piece").BeginArray();
+  for (int32_t value : {p.column, p.row, p.subRow, p.orientation, p.kind, p.armColor, p.pivotColor, p.tailColor,
+                        p.lockTimer, p.lockResets, p.shiftDelay}) {
+    json.Int(value);
+  }
+  json.EndArray();
+  json.Key("next").BeginArray().Int(puzzle.next.nextArm).Int(puzzle.next.nextPivot).Int(puzzle.next.nextTail).EndArray();
+  json.Key("board").BeginArray();
+  for (int32_t r = 0; r <= BOARD_LAST_ROW; ++r) json.String(BoardRowText(board, r));
+  json.EndArray();
+  // Emptied cells keep their old fallY: only blocks count as falling.
+  json.Key("falling").BeginArray();
+  for (int32_t c = BOARD_FIRST_COLUMN; c <= BOARD_LAST_COLUMN; ++c) {
+    for (int32_t r = 0; r <= BOARD_LAST_ROW; ++r) {
+      const Cell& cell = board.cells[c][r];
+      if (cell.color >= 0 && cell.fallY >= 0) json.BeginArray().Int(c).Int(r).Int(cell.fallY).EndArray();
+    }
+  }
+  json.EndArray();
+  json.EndObject();
+}
+
 }  // namespace
 
 void WriteFrameJson(JsonWriter& json, int frame, const std::vector<DrawOp>* draws) {
@@ -62,6 +95,7 @@ void WriteFrameJson(JsonWriter& json, int frame, const std::vector<DrawOp>* draw
   json.Key("pad").BeginArray().Int(Pad ? Pad->now : 0).Int(Pad ? Pad->pressed : 0).EndArray();
   json.Key("rand").BeginArray().Int(Rand.x).Int(Rand.y).Int(Rand.z).Int(Rand.w).EndArray();
   if (CurrentScene.title) WriteTitle(json, *CurrentScene.title);
+  if (CurrentScene.puzzle) WritePuzzle(json, *CurrentScene.puzzle, TheBoard);
   if (draws) {
     json.Key("draws").BeginArray();
     for (const DrawOp& op : *draws) WriteDraw(json, op);
