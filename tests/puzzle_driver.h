@@ -1,0 +1,65 @@
+// Scripted games for the puzzle's tests: the whole program in-process, the
+// title passed with Start at once, pad words by frame of the game, and a look
+// at every frame at its flip, where a test may set up the board (and the
+// scene) for the frames that follow.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "puzzle/board.h"
+#include "puzzle/puzzle_scene.h"
+#include "shell/random.h"
+
+// One frame as seen at its flip.
+struct PuzzleFrame {
+  int index = 0;         // frame of the run
+  int game = -1;         // visit of the puzzle, 0 first; -1 on title frames
+  int gameFrame = -1;    // frame of that game, 0 the first (the first spawn)
+  int32_t sceneId = 0;   // SceneId at the flip
+  PuzzleScene state{};   // the scene's record (puzzle frames only)
+  Board board{};         // TheBoard at the flip
+  RandState rand{};
+  std::vector<DrawOp> draws;  // with PuzzlePlay::draws only
+
+  bool puzzle() const { return game >= 0; }
+  const Cell& cell(int32_t column, int32_t row) const { return board.cells[column][row]; }
+};
+
+struct PuzzlePlay {
+  int32_t seed = 1;
+  // Pad word of frame k of a game (k from 0); title frames press Start.
+  std::function<int32_t(int gameFrame)> pad;
+  // Called at every flip, after the frame has been recorded. It may write
+  // TheBoard or MutablePuzzle() to set up the next frames, and set close
+  // (this frame's message processing reports the window closed) or stop.
+  std::function<void(const PuzzleFrame&, bool& close, bool& stop)> onFrame;
+  int maxFrames = 20000;  // a safety stop
+  bool draws = false;
+  std::vector<int> shotFrames;  // frames of the run, rendered to shotDir
+  std::string shotDir;
+};
+
+struct PuzzleResult {
+  int exitCode = 0;
+  std::vector<PuzzleFrame> frames;  // every frame of the run
+
+  // The first frame of game `game`, or -1.
+  int FirstOf(int game) const;
+  // The first frame at or after `from` for which the test holds, or -1.
+  int Find(int from, const std::function<bool(const PuzzleFrame&)>& test) const;
+};
+
+PuzzleResult PlayPuzzle(const PuzzlePlay& play);
+
+// The running scene's record for a test to set up; only valid inside
+// onFrame on a puzzle frame. The scene is an ordinary local behind the
+// read-only view the observer gets.
+PuzzleScene& MutablePuzzle();
+
+// Writes a board picture into TheBoard's lowest rows, as BoardFromPicture
+// reads it: the last string is row 18. Other rows are left alone.
+void PutRows(const std::vector<std::string>& rows);
