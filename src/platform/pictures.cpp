@@ -16,7 +16,7 @@ struct Image {
   SDL_Texture* texture = nullptr;
   SDL_Texture* opaque = nullptr;
   bool translucent = false;
-  std::vector<uint8_t> rgba;  // kept only while an opaque copy may be needed
+  std::vector<uint32_t> argb;  // 0xAARRGGBB, kept only while an opaque copy may be needed
 
   ~Image() {
     if (texture) SDL_DestroyTexture(texture);
@@ -36,28 +36,40 @@ uint32_t nextSerial = 1;
 
 SDL_ScaleMode ScaleMode() { return Plat.filterMode == 0 ? SDL_ScaleModeNearest : SDL_ScaleModeLinear; }
 
-SDL_Texture* MakeTexture(const Image& image, const uint8_t* rgba) {
+std::vector<uint32_t> ToArgb(const DecodedPicture& decoded) {
+  std::vector<uint32_t> argb(static_cast<size_t>(decoded.width) * decoded.height);
+  for (size_t i = 0; i < argb.size(); ++i) {
+    const uint8_t* p = decoded.rgba.data() + i * 4;
+    argb[i] = (uint32_t(p[3]) << 24) | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+  }
+  return argb;
+}
+
+SDL_Texture* MakeTexture(const Image& image, const std::vector<uint32_t>& argb) {
   if (!Plat.renderer) return nullptr;
-  SDL_Texture* texture = SDL_CreateTexture(Plat.renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+  // ARGB words: the back buffer's own layout (plus alpha), for which SDL's
+  // software blitters have their fast paths.
+  SDL_Texture* texture = SDL_CreateTexture(Plat.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
                                            image.width, image.height);
   if (!texture) return nullptr;
-  SDL_UpdateTexture(texture, nullptr, rgba, image.width * 4);
+  SDL_UpdateTexture(texture, nullptr, argb.data(), image.width * 4);
   SDL_SetTextureScaleMode(texture, ScaleMode());
   return texture;
 }
 
-std::shared_ptr<Image> MakeImage(DecodedPicture& decoded) {
+std::shared_ptr<Image> MakeImage(const DecodedPicture& decoded) {
   auto image = std::make_shared<Image>();
   image->width = decoded.width;
   image->height = decoded.height;
-  for (size_t i = 3; i < decoded.rgba.size(); i += 4) {
-    if (decoded.rgba[i] != 255) {
+  std::vector<uint32_t> argb = ToArgb(decoded);
+  for (const uint32_t p : argb) {
+    if ((p >> 24) != 255) {
       image->translucent = true;
       break;
     }
   }
-  image->texture = MakeTexture(*image, decoded.rgba.data());
-  if (image->translucent && image->texture) image->rgba = std::move(decoded.rgba);
+  image->texture = MakeTexture(*image, argb);
+  if (image->translucent && image->texture) image->argb = std::move(argb);
   return image;
 }
 
@@ -163,10 +175,10 @@ SDL_Texture* OpaqueTextureOf(int handle) {
   if (!slot) return nullptr;
   Image& image = *slot->image;
   if (!image.translucent) return image.texture;
-  if (!image.opaque && !image.rgba.empty()) {
-    std::vector<uint8_t> solid = image.rgba;
-    for (size_t i = 3; i < solid.size(); i += 4) solid[i] = 255;
-    image.opaque = MakeTexture(image, solid.data());
+  if (!image.opaque && !image.argb.empty()) {
+    std::vector<uint32_t> solid = image.argb;
+    for (uint32_t& p : solid) p |= 0xFF000000u;
+    image.opaque = MakeTexture(image, solid);
   }
   return image.opaque;
 }

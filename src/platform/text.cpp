@@ -122,6 +122,8 @@ void TextCloseFont() {
   font = nullptr;
   fontTried = false;
   if (TTF_WasInit()) TTF_Quit();
+  // fontconfig keeps its configuration and caches until told to let go.
+  FcFini();
 }
 
 SDL_Texture* TextTexture(const std::string& utf8, int* width, int* height) {
