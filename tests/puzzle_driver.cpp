@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "shell/pad_input.h"
 #include "shell/scene_view.h"
 #include "shell/session.h"
 
@@ -126,4 +127,54 @@ void PutRows(const std::vector<std::string>& rows) {
     }
     ++row;
   }
+}
+
+bool IsPhase(const PuzzleFrame& f, int32_t phase, int32_t timer) {
+  return f.puzzle() && f.state.phase == phase && f.state.phaseTimer == timer;
+}
+
+std::vector<std::string> Rows(std::vector<std::string> rows, const ActivePiece& piece) {
+  int32_t other = 0;
+  while (other == piece.armColor || other == piece.pivotColor) ++other;
+  for (std::string& row : rows) {
+    for (char& ch : row) {
+      if (ch == 'A') ch = static_cast<char>('0' + piece.armColor);
+      if (ch == 'P') ch = static_cast<char>('0' + piece.pivotColor);
+      if (ch == 'X') ch = static_cast<char>('0' + other);
+    }
+  }
+  return rows;
+}
+
+void FillSpawnColumn() {
+  for (int32_t r = SPAWN_ROW; r <= BOARD_LAST_ROW; ++r) TheBoard.cells[SPAWN_COLUMN][r] = Cell{r % 2, -1, 0};
+}
+
+int CountMarked(const Board& board) {
+  int n = 0;
+  for (int32_t c = BOARD_FIRST_COLUMN; c <= BOARD_LAST_COLUMN; ++c) {
+    for (int32_t r = 0; r <= BOARD_LAST_ROW; ++r) {
+      n += board.cells[c][r].color >= 0 && board.cells[c][r].marked != 0;
+    }
+  }
+  return n;
+}
+
+PuzzlePlay ChainGame(bool gameOver, std::vector<int> closes) {
+  PuzzlePlay play;
+  play.seed = SEED_PAIR;
+  play.pad = [](int) { return static_cast<int32_t>(PAD_DOWN); };
+  play.onFrame = [gameOver, closes](const PuzzleFrame& f, bool& close, bool& stop) {
+    for (int c : closes) close = close || f.index == c;
+    if (f.game == 1) stop = f.gameFrame >= 2;
+    if (f.game != 0) return;
+    if (f.gameFrame == 0) {
+      PutRows(Rows({"......A..", "..PP.AA.."}, f.state.piece));
+    } else if (gameOver && IsPhase(f, PHASE_CONTROL, 0)) {
+      FillSpawnColumn();
+    } else if (!gameOver && f.state.maxChain > 0 && IsPhase(f, PHASE_CONTROL, 1)) {
+      stop = true;  // the next piece has spawned
+    }
+  };
+  return play;
 }

@@ -63,3 +63,31 @@ PuzzleScene& MutablePuzzle();
 // Writes a board picture into TheBoard's lowest rows, as BoardFromPicture
 // reads it: the last string is row 18. Other rows are left alone.
 void PutRows(const std::vector<std::string>& rows);
+
+// ---- Set-ups shared by the scene and drawing tests ------------------------
+
+// Seed 7 opens the first game with a pair of two colours (arm 5, pivot 1),
+// which the set-ups build around; seed 12 opens with a triple.
+constexpr int32_t SEED_PAIR = 7;
+constexpr int32_t SEED_TRIPLE = 12;
+
+bool IsPhase(const PuzzleFrame& f, int32_t phase, int32_t timer);
+
+// Rows with 'A', 'P' and 'X' standing for the piece's arm and pivot colours
+// and a third colour.
+std::vector<std::string> Rows(std::vector<std::string> rows, const ActivePiece& piece);
+
+// Column 5 filled from the spawn cell to the floor, two colours in turn so
+// nothing matches: the next spawn ends the game.
+void FillSpawnColumn();
+
+int CountMarked(const Board& board);
+
+// The first pair falls with Down held onto row 18 "..PP.AA.." with an A
+// above the second A: its pivot completes a line of three (300), and its arm
+// drops into a line of three that takes the fourth A along (800). With
+// gameOver the spawn column is filled once the resolution ends, so the next
+// spawn ends the game and the run stops on the third frame of the next
+// game; without, it stops on the spawn after the resolution.
+// closes: frames of the run whose message processing reports a close.
+PuzzlePlay ChainGame(bool gameOver, std::vector<int> closes = {});

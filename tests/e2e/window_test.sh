@@ -1,7 +1,16 @@
 #!/usr/bin/env bash
-# A real window: its title and size, one copy only, and a close ends with 0.
+# A real window: its title and size, one copy only, letterboxed when resized,
+# and a close ends with 0; a start without a display fails with 255.
 source "$(dirname "$0")/lib.sh"
+
+set +e
+(cd "$ROOT" && DISPLAY=:987 SDL_VIDEODRIVER=x11 "$GAME" 2>/dev/null)
+code=$?
+set -e
+[ "$code" -eq 255 ] || fail "a start without a display ended with $code"
+
 start_display
+before=$(cd "$ROOT" && ls -A | sort)
 start_game
 wait_window
 
@@ -20,8 +29,32 @@ elapsed_ms=$(( ($(date +%s%N) - start) / 1000000 ))
 kill -0 "$GAME_PID" || fail "the first copy died"
 [ "$(xdotool search --name '^Zumbo' | wc -l)" -eq 1 ] || fail "the second copy opened a window"
 
+# A bigger window shows the 800 x 600 picture scaled, bars at the sides.
+xdotool windowsize --sync "$WINDOW" 1000 600 || true
+sleep 0.3
+if [ "$(xdotool getwindowgeometry "$WINDOW" | grep Geometry | awk '{print $2}')" = "1000x600" ]; then
+  [ "$(pixel_at 50 300)" = "000000" ] || fail "no bar left of the scaled picture: $(pixel_at 50 300)"
+  [ "$(pixel_at 500 590)" = "FFFFFF" ] || fail "the title is not scaled into the middle: $(pixel_at 500 590)"
+fi
+
 "$CLOSE_WINDOW" "$WINDOW"
 wait_exit "$GAME_PID" 5
 [ "$EXIT_CODE" -eq 0 ] || fail "closing the window ended with $EXIT_CODE"
 GAME_PID=
-echo "ok: window, single copy, close"
+
+# A copy that dies hard leaves nothing behind that blocks the next start,
+# and no copy leaves a file in the working directory.
+start_game
+wait_window
+kill -9 "$GAME_PID"
+wait "$GAME_PID" 2>/dev/null || true
+sleep 0.2
+start_game
+wait_window
+kill -0 "$GAME_PID" || fail "the game did not start after a killed copy"
+"$CLOSE_WINDOW" "$WINDOW"
+wait_exit "$GAME_PID" 5
+GAME_PID=
+after=$(cd "$ROOT" && ls -A | sort)
+[ "$before" = "$after" ] || fail "files changed in the working directory"
+echo "ok: window, single copy, letterbox, close, restart after a crash"

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# In the background the game stands still; back in front it goes on.
+source "$(dirname "$0")/lib.sh"
+start_display
+start_game
+wait_window
+xdotool windowfocus --sync "$WINDOW"
+sleep 0.3
+
+# The selected menu entry rocks every frame while the game runs.
+shot() { import -window "$WINDOW" -crop 260x140+270+280 -depth 8 rgb:- 2>/dev/null | md5sum; }
+a=$(shot); sleep 0.25; b=$(shot)
+[ "$a" != "$b" ] || fail "the title does not move while focused"
+
+xmessage -geometry +0+0 "another window" &
+OTHER=$!
+for _ in $(seq 50); do
+  other=$(xdotool search --name '^xmessage$' 2>/dev/null | head -n 1 || true)
+  [ -n "$other" ] && break
+  sleep 0.05
+done
+[ -n "$other" ] || fail "no second window"
+xdotool windowfocus --sync "$other"
+sleep 0.3
+a=$(shot); sleep 0.4; b=$(shot)
+kill "$OTHER" 2>/dev/null || true
+[ "$a" = "$b" ] || fail "the game ran on in the background"
+
+xdotool windowfocus --sync "$WINDOW"
+sleep 0.3
+a=$(shot); sleep 0.25; b=$(shot)
+[ "$a" != "$b" ] || fail "the game did not go on after focus came back"
+
+"$CLOSE_WINDOW" "$WINDOW"
+wait_exit "$GAME_PID" 5
+[ "$EXIT_CODE" -eq 0 ] || fail "close while focused ended with $EXIT_CODE"
+GAME_PID=
+echo "ok: pause in the background"
