@@ -12,70 +12,10 @@
 namespace {
 
 constexpr int32_t DOWN = PAD_DOWN;
-// Seed 7 opens the first game with a pair of two colours, which the set-ups
-// below build around.
-constexpr int32_t SEED = 7;
-
-bool IsPhase(const PuzzleFrame& f, int32_t phase, int32_t timer) {
-  return f.puzzle() && f.state.phase == phase && f.state.phaseTimer == timer;
-}
-
-// Rows with 'A', 'P' and 'X' standing for the first piece's arm and pivot
-// colours and a third colour.
-std::vector<std::string> Rows(std::vector<std::string> rows, const ActivePiece& piece) {
-  int32_t other = 0;
-  while (other == piece.armColor || other == piece.pivotColor) ++other;
-  for (std::string& row : rows) {
-    for (char& ch : row) {
-      if (ch == 'A') ch = static_cast<char>('0' + piece.armColor);
-      if (ch == 'P') ch = static_cast<char>('0' + piece.pivotColor);
-      if (ch == 'X') ch = static_cast<char>('0' + other);
-    }
-  }
-  return rows;
-}
-
-// Column 5 filled from the spawn cell to the floor, two colours in turn so
-// nothing matches.
-void FillSpawnColumn() {
-  for (int32_t r = SPAWN_ROW; r <= BOARD_LAST_ROW; ++r) {
-    Cell& cell = TheBoard.cells[SPAWN_COLUMN][r];
-    cell = Cell{r % 2, -1, 0};
-  }
-}
-
-int CountMarked(const Board& board) {
-  int n = 0;
-  for (int32_t c = BOARD_FIRST_COLUMN; c <= BOARD_LAST_COLUMN; ++c) {
-    for (int32_t r = 0; r <= BOARD_LAST_ROW; ++r) n += board.cells[c][r].color >= 0 && board.cells[c][r].marked;
-  }
-  return n;
-}
-
-// The first pair falls with Down held onto row 18 "..PP.AA.." with an A
-// above the second A: its pivot completes a line of three, the arm drops into
-// a line of three that picks up the fourth A. With gameOver the spawn cell is
-// filled once the resolution ends, so the next spawn ends the game.
-PuzzlePlay ChainGame(bool gameOver, std::vector<int> closes = {}) {
-  PuzzlePlay play;
-  play.seed = SEED;
-  play.pad = [](int) { return DOWN; };
-  play.onFrame = [gameOver, closes](const PuzzleFrame& f, bool& close, bool& stop) {
-    for (int c : closes) close = close || f.index == c;
-    if (f.game == 1) stop = f.gameFrame >= 2;
-    if (f.game != 0) return;
-    if (f.gameFrame == 0) {
-      PutRows(Rows({"......A..", "..PP.AA.."}, f.state.piece));
-    } else if (gameOver && IsPhase(f, PHASE_CONTROL, 0)) {
-      FillSpawnColumn();
-    }
-  };
-  return play;
-}
 
 TEST(PuzzleScene, FirstFrameSpawnsThePieceTheSceneDrewAtItsStart) {
   PuzzlePlay play;
-  play.seed = SEED;
+  play.seed = SEED_PAIR;
   play.maxFrames = 60;
   const PuzzleResult run = PlayPuzzle(play);
   const int first = run.FirstOf(0);
@@ -111,7 +51,7 @@ TEST(PuzzleScene, FirstFrameSpawnsThePieceTheSceneDrewAtItsStart) {
 
 TEST(PuzzleScene, LockWithNothingToDoSpawnsOnTheFourthFrame) {
   // One pair and one triple landing on an empty floor.
-  for (int32_t seed : {SEED, 12}) {
+  for (int32_t seed : {SEED_PAIR, SEED_TRIPLE}) {
     PuzzlePlay play;
     play.seed = seed;
     play.pad = [](int) { return DOWN; };
@@ -121,7 +61,7 @@ TEST(PuzzleScene, LockWithNothingToDoSpawnsOnTheFourthFrame) {
     ASSERT_GT(lock, 0);
     const int32_t kind = run.frames[lock - 1].state.piece.kind;
     SCOPED_TRACE(kind == PIECE_TRIPLE ? "triple" : "pair");
-    EXPECT_EQ(seed == SEED ? PIECE_PAIR : PIECE_TRIPLE, kind) << "the seeds give one of each";
+    EXPECT_EQ(seed == SEED_PAIR ? PIECE_PAIR : PIECE_TRIPLE, kind) << "the seeds give one of each";
     EXPECT_EQ(run.frames[lock].state.phaseTimer, 1);
     EXPECT_EQ(run.frames[lock].state.clearWait, 0);
     EXPECT_EQ(run.frames[lock].state.piece.column, 0);
@@ -144,7 +84,7 @@ TEST(PuzzleScene, PieceLockedHalfOverAGapDropsBeforeMatching) {
   // Turned to lie flat, the pair lands with its pivot on X; its arm hangs
   // over the gap that completes a line of its colour.
   PuzzlePlay play;
-  play.seed = SEED;
+  play.seed = SEED_PAIR;
   play.pad = [](int frame) { return frame == 1 ? DOWN | PAD_BUTTON1 : DOWN; };
   play.maxFrames = 200;
   play.onFrame = [](const PuzzleFrame& f, bool&, bool&) {
