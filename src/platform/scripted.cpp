@@ -32,7 +32,7 @@ void WriteShot(int frame) {
   image.format = PNG_FORMAT_BGRA;  // 0xAARRGGBB words, little-endian in memory
   for (uint32_t& p : pixels) p |= 0xFF000000u;
   if (!png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), SCREEN_WIDTH * 4, nullptr)) {
-    std::fprintf(stderr, "zumbo-replay: could not write %s: %s\n", path.c_str(), image.message);
+    std::fprintf(stderr, "zumbo: could not write %s: %s\n", path.c_str(), image.message);
   }
 }
 
