@@ -162,6 +162,12 @@ bool PlatPictureSize(int handle, int* width, int* height) {
   return true;
 }
 
+int PlatLivePictures() {
+  int live = 0;
+  for (const Slot& slot : slots) live += slot.image != nullptr;
+  return live;
+}
+
 bool FindPicture(int handle, PictureView& view) {
   const Slot* slot = SlotOf(handle);
   if (!slot) return false;

@@ -56,6 +56,8 @@ int PlatLoadTiles(const char* path, int count, int across, int down, int width, 
 void PlatReleasePicture(int handle);  // -1 and unknown handles are ignored
 // Size of a loaded picture; false for -1 or an unknown handle.
 bool PlatPictureSize(int handle, int* width, int* height);
+// Handles loaded and not yet released (tests look for leaks with it).
+int PlatLivePictures();
 
 // ---- Drawing (into the back buffer, cut to the clip rectangle) --------------
 
