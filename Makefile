@@ -1,5 +1,5 @@
 # The whole set-up is `make run` and `make test`.
-.PHONY: all deps run test test-asan bench pictures clean
+.PHONY: all deps run test test-asan bench soak pictures clean
 
 JOBS ?= $(shell nproc)
 
@@ -31,6 +31,11 @@ test-asan: deps build/asan/build.ninja
 
 bench: build/release/zumbo
 	bench/run-all build/release
+
+# A long soak: ten million frames of random play, checked after every frame.
+SOAK_FRAMES ?= 10000000
+soak: build/release/zumbo
+	./build/release/tools/zumbo-soak --frames $(SOAK_FRAMES) --seed 1
 
 pictures: build/release/zumbo
 	./build/release/tools/zumbo-make-pictures resource
