@@ -1,5 +1,5 @@
 # The whole set-up is `make run` and `make test`.
-.PHONY: all deps run test test-asan bench soak pictures clean
+.PHONY: all deps run test test-asan bench soak pictures fuzz clean
 
 JOBS ?= $(shell nproc)
 
@@ -36,6 +36,15 @@ bench: build/release/zumbo
 SOAK_FRAMES ?= 10000000
 soak: build/release/zumbo
 	./build/release/tools/zumbo-soak --frames $(SOAK_FRAMES) --seed 1
+
+# libFuzzer on the picture and archive loaders, each target for FUZZ_SECONDS
+# on a fresh copy of tests/fuzz/corpus and tests/fuzz/regressions.
+FUZZ_SECONDS ?= 60
+
+fuzz: deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+	tests/fuzz/run-fuzzers build/fuzz $(FUZZ_SECONDS)
 
 pictures: build/release/zumbo
 	./build/release/tools/zumbo-make-pictures resource

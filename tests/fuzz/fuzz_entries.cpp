@@ -1,0 +1,105 @@
+#include "fuzz_entries.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "platform/picture_file.h"
+
+namespace {
+
+std::filesystem::path g_startDir;
+std::filesystem::path g_workDir;
+
+[[noreturn]] void Broken(const char* what, const std::string& reason) {
+  std::fprintf(stderr, "fuzz: %s (reason: \"%s\")\n", what, reason.c_str());
+  std::abort();
+}
+
+// What every caller of the loaders relies on, checked on every input.
+void CheckPicture(bool ok, const DecodedPicture& picture, const std::string& reason) {
+  if (!ok) {
+    if (reason.empty()) Broken("failure without a reason", reason);
+    if (picture.width != 0 || picture.height != 0 || !picture.rgba.empty()) {
+      Broken("failure left pixels behind", reason);
+    }
+    return;
+  }
+  if (picture.width < 1 || picture.height < 1 || picture.width > PICTURE_MAX_SIDE ||
+      picture.height > PICTURE_MAX_SIDE) {
+    Broken("decoded side outside the limits", reason);
+  }
+  if (picture.rgba.size() != size_t(picture.width) * size_t(picture.height) * 4) {
+    Broken("pixel buffer does not match the sides", reason);
+  }
+}
+
+void CheckRead(bool ok, const std::vector<uint8_t>& bytes, const std::string& reason) {
+  if (!ok && (reason.empty() || !bytes.empty())) Broken("failed read without reason or with bytes", reason);
+  if (bytes.size() > PICTURE_MAX_FILE_BYTES) Broken("read more than the cap", reason);
+}
+
+void WriteArchive(const uint8_t* data, size_t size) {
+  const int fd = open("resource.dat", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) Broken("cannot write resource.dat", "");
+  while (size > 0) {
+    const ssize_t put = write(fd, data, size);
+    if (put <= 0) Broken("cannot write resource.dat", "");
+    data += put;
+    size -= size_t(put);
+  }
+  close(fd);
+}
+
+}  // namespace
+
+int FuzzDecodePng(const uint8_t* data, size_t size) {
+  DecodedPicture picture;
+  std::string reason;
+  const bool ok = DecodePng(data, size, picture, reason);
+  CheckPicture(ok, picture, reason);
+  return 0;
+}
+
+std::string FuzzArchiveSetUp() {
+  g_startDir = std::filesystem::current_path();
+  std::string pattern = (std::filesystem::temp_directory_path() / "zumbo-fuzz-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) Broken("cannot make a temporary folder", pattern);
+  g_workDir = pattern;
+  // The lookup works relative to the working directory, as the game does;
+  // the folder holds nothing but the archive, so no plain file can answer.
+  std::filesystem::current_path(g_workDir);
+  SetArchiveExtension("dat");
+  return g_workDir.string();
+}
+
+int FuzzArchiveLookup(const uint8_t* data, size_t size) {
+  WriteArchive(data, size);
+  std::string reason;
+  DecodedPicture picture;
+  CheckPicture(LoadPictureFile("resource\\title.png", picture, reason), picture, reason);
+
+  std::vector<uint8_t> bytes;
+  reason.clear();
+  CheckRead(ReadGameFile("resource\\missing.png", bytes, reason), bytes, reason);
+  reason.clear();
+  CheckRead(ReadGameFile("resource/sub/deep/title.png", bytes, reason), bytes, reason);
+
+  // A fresh mount for the next input, and PhysicsFS's memory handed back so
+  // that a leak shows up against the input that caused it.
+  CloseArchives();
+  return 0;
+}
+
+void FuzzArchiveTearDown() {
+  if (g_workDir.empty()) return;
+  CloseArchives();
+  std::error_code ignored;
+  std::filesystem::current_path(g_startDir, ignored);
+  std::filesystem::remove_all(g_workDir, ignored);
+  g_workDir.clear();
+}
