@@ -9,8 +9,25 @@ sleep 0.3
 
 # The selected menu entry rocks every frame while the game runs.
 shot() { import -window "$WINDOW" -crop 260x140+270+280 -depth 8 rgb:- 2>/dev/null | md5sum; }
-a=$(shot); sleep 0.25; b=$(shot)
-[ "$a" != "$b" ] || fail "the title does not move while focused"
+# Whether the picture changes within a few tries (a busy machine may be slow
+# to deliver a focus change; the answer must still settle).
+moving() {
+  local a b
+  for _ in 1 2 3 4 5; do
+    a=$(shot); sleep 0.25; b=$(shot)
+    [ "$a" != "$b" ] && return 0
+  done
+  return 1
+}
+still() {
+  local a b
+  for _ in 1 2 3 4 5; do
+    a=$(shot); sleep 0.4; b=$(shot)
+    [ "$a" = "$b" ] && return 0
+  done
+  return 1
+}
+moving || fail "the title does not move while focused"
 
 xmessage -geometry +0+0 "another window" &
 OTHER=$!
@@ -22,14 +39,18 @@ done
 [ -n "$other" ] || fail "no second window"
 xdotool windowfocus --sync "$other"
 sleep 0.3
-a=$(shot); sleep 0.4; b=$(shot)
+if ! still; then
+  kill "$OTHER" 2>/dev/null || true
+  fail "the game ran on in the background"
+fi
+# Once still, it stays still.
+a=$(shot); sleep 0.5; b=$(shot)
 kill "$OTHER" 2>/dev/null || true
-[ "$a" = "$b" ] || fail "the game ran on in the background"
+[ "$a" = "$b" ] || fail "the game moved again in the background"
 
 xdotool windowfocus --sync "$WINDOW"
 sleep 0.3
-a=$(shot); sleep 0.25; b=$(shot)
-[ "$a" != "$b" ] || fail "the game did not go on after focus came back"
+moving || fail "the game did not go on after focus came back"
 
 "$CLOSE_WINDOW" "$WINDOW"
 wait_exit "$GAME_PID" 5
