@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Figures of a live run of the real game in a real window under Xvfb.
 
-    live_run.py BUILD_DIR [--runs N] [--seconds S] [--presses P]
+    live_run.py BUILD_DIR [--runs N] [--seconds S] [--presses P] [--breakdown] [--figures FILE]
 
 Starts its own Xvfb, then runs the game (BUILD_DIR/zumbo, from the
 repository root) with the live shim preloaded:
@@ -12,9 +12,12 @@ repository root) with the live shim preloaded:
     VmHWM read just before the game is told to quit (SIGTERM);
   * N key runs: P presses of Down through XTEST; the shim hashes the
     Start and Exit pictures at each present, and the first present whose
-    pictures show the cursor's new place ends that press's latency.
+    pictures show the cursor's new place ends that press's latency;
+  * with --breakdown, one more run that sums the CPU spent inside each
+    wrapped SDL call.
 
-Reports figures and never fails on them; exits non-zero only when it could
+Prints a line a run, then the table of the medians (see bench/figures.py),
+or with --figures writes the figures for figures.py to gather. Reports figures and never fails on them; exits non-zero only when it could
 not measure.
 """
 
@@ -29,6 +32,10 @@ import sys
 import tempfile
 import time
 
+sys.dont_write_bytecode = True  # no __pycache__ in the tree
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+import figures as table_of_figures  # noqa: E402
+
 PERIOD_NS = 1e9 / 60
 # Frames of start-up left out of the steady figures: the first frame loads
 # the pictures and the pacer restarts after it.
@@ -40,19 +47,6 @@ PROBE_START = (284, 330, 232, 40)
 PROBE_EXIT = (284, 430, 232, 40)
 # A press whose effect has not shown by then counts as missed.
 LATENCY_GIVE_UP_NS = 200e6
-
-TARGETS = {
-    "period_mean": "16.667 ms +- 0.1 %",
-    "period_p99_dev": "< 1 ms",
-    "cpu_frame_median": "-",
-    "cpu_frame_p99": "-",
-    "idle_cpu": "< 3 %",
-    "xserver_cpu": "-",
-    "first_present": "< 200 ms",
-    "vmhwm": "< 40 MB",
-    "latency_median": "< 10 ms",
-    "latency_max": "< 18 ms",
-}
 
 
 def now_ns():
@@ -339,6 +333,9 @@ def main():
     parser.add_argument("--seconds", type=float, default=12.0, help="length of each idle run")
     parser.add_argument("--presses", type=int, default=30, help="presses of Down in each key run")
     parser.add_argument("--keep", action="store_true", help="keep the shim's logs and print where")
+    parser.add_argument("--breakdown", action="store_true", help="also a run that times each wrapped SDL call")
+    parser.add_argument("--figures", metavar="FILE",
+                        help="write the figures to FILE for figures.py instead of printing their table")
     args = parser.parse_args()
     args.root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
     build = os.path.abspath(args.build_dir)
@@ -371,7 +368,8 @@ def main():
                   f"idle CPU {f['idle_cpu']:.2f} % (X server {f['xserver_cpu']:.2f} %), "
                   f"shim loaded {ms(f['loaded'])}, first present {ms(f['first_present'])}, "
                   f"VmHWM {f['vmhwm'] / 1024:.1f} MB", flush=True)
-        breakdown_run(args, xvfb, workdir)
+        if args.breakdown:
+            breakdown_run(args, xvfb, workdir)
         keys = []
         if have_keys:
             for i in range(args.runs):
@@ -391,36 +389,33 @@ def main():
     def med(key):
         return statistics.median(f[key] for f in idle)
 
-    rows = [
-        ("frame period, mean", ms(med("period_mean")) + f" ({100 * (med('period_mean') / PERIOD_NS - 1):+.3f} %)",
-         "period_mean"),
-        ("frame period, p99 |period - 16.667 ms|", ms(med("period_p99_dev")), "period_p99_dev"),
-        ("CPU per frame without the wait, median", ms(med("cpu_frame_median")), "cpu_frame_median"),
-        ("CPU per frame without the wait, p99", ms(med("cpu_frame_p99")), "cpu_frame_p99"),
-        ("CPU idle on the title, % of one core", f"{med('idle_cpu'):.2f} %", "idle_cpu"),
-        ("  X server (Xvfb) over the same interval", f"{med('xserver_cpu'):.2f} %", "xserver_cpu"),
-        ("process start to first present", ms(med("first_present")), "first_present"),
-        ("peak memory (VmHWM)", f"{med('vmhwm') / 1024:.1f} MB", "vmhwm"),
-    ]
-    if keys:
+    figures = {
+        "first_present_ms": med("first_present") / 1e6,
+        "title_cpu_frame_median_ms": med("cpu_frame_median") / 1e6,
+        "title_cpu_frame_p99_ms": med("cpu_frame_p99") / 1e6,
+        "period_mean_ms": med("period_mean") / 1e6,
+        "period_p99_dev_ms": med("period_p99_dev") / 1e6,
+        "title_cpu_pct": med("idle_cpu"),
+        "title_xserver_pct": med("xserver_cpu"),
+        "title_vmhwm_mib": med("vmhwm") / 1024,
+    }
+    notes = [f"title: medians of {args.runs} runs of {args.seconds:g} s, the first {WARMUP_FRAMES} frames "
+             "left out of the frame figures"]
+    runs_with_presses = [k for k in keys if k["latencies"]]
+    if runs_with_presses:
+        # A run's max is its worst press; the median over the runs keeps one
+        # stalled press on a busy machine from standing for all of them.
+        figures["latency_median_ms"] = statistics.median(percentile(k["latencies"], 50) for k in runs_with_presses) / 1e6
+        figures["latency_max_ms"] = statistics.median(max(k["latencies"]) for k in runs_with_presses) / 1e6
         pooled = [x for k in keys for x in k["latencies"]]
-        presses = sum(k["presses"] for k in keys)
         missed = sum(k["missed"] for k in keys)
-        note = f" ({len(pooled)}/{presses} presses" + (f", {missed} missed)" if missed else ")")
-        rows.append(("key (XTEST) to present showing it, median",
-                     (ms(percentile(pooled, 50)) if pooled else "n/a") + note, "latency_median"))
-        rows.append(("key (XTEST) to present showing it, max",
-                     ms(max(pooled)) if pooled else "n/a", "latency_max"))
-
-    print()
-    print(f"Live run under Xvfb: medians of {args.runs} runs of {args.seconds:g} s on the title "
-          f"(first {WARMUP_FRAMES} frames left out of the frame figures); latency pooled over the key runs")
-    width = max(len(r[0]) for r in rows)
-    vwidth = max(len(r[1]) for r in rows)
-    print(f"{'figure':<{width}}  {'value':<{vwidth}}  target")
-    print(f"{'-' * width}  {'-' * vwidth}  {'-' * 18}")
-    for name, value, key in rows:
-        print(f"{name:<{width}}  {value:<{vwidth}}  {TARGETS[key]}")
+        notes.append(f"key latency: medians over {len(runs_with_presses)} runs of {args.presses} presses; "
+                     f"max of all {len(pooled)} presses {ms(max(pooled))}" + (f", {missed} missed" if missed else ""))
+    if args.figures:
+        table_of_figures.write(args.figures, figures, notes)
+    else:
+        print()
+        print("\n".join(table_of_figures.table(figures, notes)))
     return 0
 
 

@@ -1,15 +1,19 @@
 #!/usr/bin/env python3
-"""CPU per frame of the real game in the puzzle scene, in a real window
-under Xvfb, with the live shim preloaded (see live_run.py).
+"""CPU of the real game in the puzzle scene, in a real window under Xvfb,
+with the live shim preloaded (see live_run.py).
 
-    puzzle_live.py BUILD_DIR [--runs N] [--seconds S]
+    puzzle_live.py BUILD_DIR [--runs N] [--seconds S] [--figures FILE]
 
 Each run presses Z on the title, lets the fade pass, then plays S seconds
-with real key events (xdotool): sideways steps, turns and Down held in
-bursts, so pieces fall, lock, clear and settle. The frames of that stretch
-give the CPU time of a frame's update, drawing and present without the
-frame wait: median and p99, pooled over the runs. Reports figures, never
-fails on them; exits non-zero only when it could not measure.
+with real key events (one xdotool process reading a script of keys):
+sideways steps, turns and Down held in bursts, so pieces fall, lock, clear
+and settle. Over that stretch of play it takes the CPU time of a frame's
+update, drawing and present without the frame wait (median and p99, from
+the shim), the CPU use of the game and of the X server (from /proc, as on
+the title), and VmHWM just before the game is told to quit. Prints a line a
+run, then the table of the medians over the runs (see bench/figures.py),
+or with --figures writes the figures for figures.py to gather. Reports
+figures, never fails on them; exits non-zero only when it could not measure.
 """
 
 import argparse
@@ -22,8 +26,10 @@ import sys
 import tempfile
 import time
 
+sys.dont_write_bytecode = True  # no __pycache__ in the tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import live_run  # noqa: E402
+from live_run import table_of_figures  # noqa: E402
 
 
 def xdo(display, *args):
@@ -31,21 +37,24 @@ def xdo(display, *args):
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
-def play(display, window, seconds, seed):
-    """Keys for `seconds`: a step or two sideways, sometimes a turn, then
-    Down held for a while."""
+def play_script(seconds, seed):
+    """xdotool commands for about `seconds` of play: a step or two
+    sideways, sometimes a turn, then Down held for a while. One process
+    reads them all, so the X server's figure is not that of starting a
+    client for every key."""
     rng = random.Random(seed)
-    end = time.monotonic() + seconds
-    xdo(display, "windowfocus", "--sync", window)
-    while time.monotonic() < end:
+    lines, planned = [], 0.0
+    while planned < seconds:
         for _ in range(rng.randrange(3)):
-            xdo(display, "key", "--delay", "40", rng.choice(["Left", "Right"]))
+            lines.append("key --delay 40 " + rng.choice(["Left", "Right"]))
+            planned += 0.04
         if rng.randrange(2):
-            xdo(display, "key", "--delay", "40", rng.choice(["z", "x"]))
-        xdo(display, "keydown", "Down")
-        time.sleep(rng.uniform(0.2, 0.8))
-        xdo(display, "keyup", "Down")
-        time.sleep(rng.uniform(0.1, 0.5))
+            lines.append("key --delay 40 " + rng.choice(["z", "x"]))
+            planned += 0.04
+        held, gap = rng.uniform(0.2, 0.8), rng.uniform(0.1, 0.5)
+        lines += ["keydown Down", f"sleep {held:.3f}", "keyup Down", f"sleep {gap:.3f}"]
+        planned += held + gap
+    return "\n".join(lines) + "\n"
 
 
 def puzzle_run(args, xvfb, workdir, index):
@@ -56,11 +65,16 @@ def puzzle_run(args, xvfb, workdir, index):
         xdo(xvfb.display, "windowfocus", "--sync", window)
         xdo(xvfb.display, "key", "--delay", "60", "z")
         time.sleep(1.5)  # the title's fade: 54 frames
-        start = live_run.now_ns()
-        play(xvfb.display, window, args.seconds, 1000 + index)
-        stop = live_run.now_ns()
+        if not run.alive():
+            raise RuntimeError("the game ended on the title")
+        keys = play_script(args.seconds, 1000 + index)
+        start, g0, x0 = live_run.now_ns(), live_run.cpu_ns(run.proc.pid), live_run.cpu_ns(xvfb.proc.pid)
+        subprocess.run(["xdotool", "-"], input=keys, text=True, env=dict(os.environ, DISPLAY=xvfb.display),
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
+        stop, g1, x1 = live_run.now_ns(), live_run.cpu_ns(run.proc.pid), live_run.cpu_ns(xvfb.proc.pid)
         if not run.alive():
             raise RuntimeError("the game ended during the run")
+        hwm = live_run.vmhwm_kb(run.proc.pid)
     finally:
         log = run.quit()
     # The work of a frame runs from the end of one frame wait to the start of
@@ -73,7 +87,17 @@ def puzzle_run(args, xvfb, workdir, index):
             continue
         cpu.append(waits[k]["cpu_enter"] - waits[k - 1]["cpu_exit"])
         periods.append(waits[k]["exit"] - waits[k - 1]["exit"])
-    return cpu, periods
+    if not cpu:
+        raise RuntimeError("no puzzle frames were logged")
+    return {
+        "frames": len(cpu),
+        "period_max": max(periods),
+        "cpu_frame_median": statistics.median(cpu),
+        "cpu_frame_p99": live_run.percentile(cpu, 99),
+        "cpu_pct": 100.0 * (g1 - g0) / (stop - start),
+        "xserver_pct": 100.0 * (x1 - x0) / (stop - start),
+        "vmhwm": hwm,
+    }
 
 
 def main():
@@ -81,6 +105,8 @@ def main():
     parser.add_argument("build_dir")
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--seconds", type=float, default=15.0)
+    parser.add_argument("--figures", metavar="FILE",
+                        help="write the figures to FILE for figures.py instead of printing their table")
     args = parser.parse_args()
     args.root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
     build = os.path.abspath(args.build_dir)
@@ -95,22 +121,35 @@ def main():
         return 1
     workdir = tempfile.mkdtemp(prefix="zumbo-puzzle-live-")
     xvfb = live_run.Xvfb()
-    pooled = []
+    runs = []
     try:
         for i in range(args.runs):
-            cpu, periods = puzzle_run(args, xvfb, workdir, i)
-            if not cpu:
-                raise RuntimeError("no puzzle frames were logged")
-            pooled += cpu
-            print(f"puzzle live run {i + 1}: {len(cpu)} frames, period max {live_run.ms(max(periods))}, CPU/frame median "
-                  f"{live_run.ms(statistics.median(cpu))} p99 {live_run.ms(live_run.percentile(cpu, 99))}",
+            r = puzzle_run(args, xvfb, workdir, i)
+            runs.append(r)
+            ms = live_run.ms
+            print(f"puzzle live run {i + 1}: {r['frames']} frames, period max {ms(r['period_max'])}, "
+                  f"CPU/frame median {ms(r['cpu_frame_median'])} p99 {ms(r['cpu_frame_p99'])}, "
+                  f"CPU {r['cpu_pct']:.2f} % (X server {r['xserver_pct']:.2f} %), VmHWM {r['vmhwm'] / 1024:.1f} MiB",
                   flush=True)
     finally:
         xvfb.stop()
         shutil.rmtree(workdir, ignore_errors=True)
-    print(f"Puzzle, live under Xvfb ({len(pooled)} frames of play pooled over {args.runs} runs): "
-          f"CPU per frame without the wait (update, drawing, present) median "
-          f"{live_run.ms(statistics.median(pooled))}, p99 {live_run.ms(live_run.percentile(pooled, 99))}")
+
+    def med(key):
+        return statistics.median(r[key] for r in runs)
+
+    figures = {
+        "puzzle_cpu_frame_median_ms": med("cpu_frame_median") / 1e6,
+        "puzzle_cpu_frame_p99_ms": med("cpu_frame_p99") / 1e6,
+        "puzzle_cpu_pct": med("cpu_pct"),
+        "puzzle_xserver_pct": med("xserver_pct"),
+        "puzzle_vmhwm_mib": med("vmhwm") / 1024,
+    }
+    notes = [f"playing: medians of {args.runs} runs of {args.seconds:g} s of play with real keys"]
+    if args.figures:
+        table_of_figures.write(args.figures, figures, notes)
+    else:
+        print("\n".join(table_of_figures.table(figures, notes)))
     return 0
 
 
