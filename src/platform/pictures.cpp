@@ -8,6 +8,7 @@
 
 #include "platform/picture_file.h"
 #include "platform/platform_state.h"
+#include "platform/turned_blit.h"
 
 namespace {
 
@@ -16,7 +17,9 @@ struct Image {
   SDL_Texture* texture = nullptr;
   SDL_Texture* opaque = nullptr;
   bool translucent = false;
-  std::vector<uint32_t> argb;  // 0xAARRGGBB, kept only while an opaque copy may be needed
+  // 0xAARRGGBB, kept only where it may still be needed: for an opaque copy,
+  // and for turning in software.
+  std::vector<uint32_t> argb;
 
   ~Image() {
     if (texture) SDL_DestroyTexture(texture);
@@ -24,9 +27,14 @@ struct Image {
   }
 };
 
+// Pictures up to this many pixels keep their pixels for turning in software
+// (the menu entries, the title, the blocks; not the full-screen background).
+constexpr size_t TURNABLE_PIXELS = 256 * 1024;
+
 struct Slot {
   std::shared_ptr<Image> image;  // null: a free slot
   uint32_t serial = 0;
+  std::unique_ptr<TurnSource> turned[2];  // made on first use: [0] opaque, [1] with alpha
   int sx = 0, sy = 0, width = 0, height = 0;
   std::string name;
 };
@@ -69,7 +77,8 @@ std::shared_ptr<Image> MakeImage(const DecodedPicture& decoded) {
     }
   }
   image->texture = MakeTexture(*image, argb);
-  if (image->translucent && image->texture) image->argb = std::move(argb);
+  const bool turnable = Plat.backSurface && argb.size() <= TURNABLE_PIXELS;
+  if (turnable || (image->translucent && image->texture)) image->argb = std::move(argb);
   return image;
 }
 
@@ -187,6 +196,18 @@ SDL_Texture* OpaqueTextureOf(int handle) {
     image.opaque = MakeTexture(image, solid);
   }
   return image.opaque;
+}
+
+const TurnSource* TurnSourceOf(int handle, bool keepAlpha) {
+  Slot* slot = SlotOf(handle);
+  if (!slot || slot->image->argb.empty()) return nullptr;
+  std::unique_ptr<TurnSource>& turned = slot->turned[keepAlpha ? 1 : 0];
+  if (!turned) {
+    const Image& image = *slot->image;
+    const uint32_t* corner = image.argb.data() + static_cast<size_t>(slot->sy) * image.width + slot->sx;
+    turned = std::make_unique<TurnSource>(MakeTurnSource(corner, image.width, slot->width, slot->height, keepAlpha));
+  }
+  return turned.get();
 }
 
 void ReleaseAllPictures() { slots.clear(); }

@@ -55,6 +55,7 @@ struct PlatformState {
   bool closed = false;       // sticky: once closed, always closed
   bool focusLost = false;    // told so by the window system
   bool minimised = false;
+  bool pumpedThisFrame = false;  // the pad read fetched the window system's events
 
   int blendMode = PLAT_BLEND_ALPHA;
   int blendValue = 255;
@@ -104,6 +105,9 @@ bool FindPicture(int handle, PictureView& view);
 // An opaque copy of the picture's texture (alpha forced to 255), made on demand.
 SDL_Texture* OpaqueTextureOf(int handle);
 void ReleaseAllPictures();
+// The picture prepared for turning in software, or null when it kept no pixels.
+struct TurnSource;
+const TurnSource* TurnSourceOf(int handle, bool keepAlpha);
 void ApplyTextureFilter();
 
 // Text (text.cpp).

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "platform/platform_state.h"
+#include "platform/turned_blit.h"
 
 namespace {
 
@@ -61,12 +62,21 @@ void DrawPicture(const DrawOp& op, int alpha) {
   SDL_RenderCopy(Plat.renderer, texture, &src, &dst);
 }
 
-void DrawRotated(const DrawOp& op, int alpha) {
+void DrawRotated(const DrawOp& op, int alpha, const SDL_Rect& clip) {
   PictureView view;
   if (!FindPicture(op.handle, view)) return;
+  const bool upright = op.angle == 0.0 && op.scale == 1.0;
+  if (!upright && Plat.backSurface && CanBlitTurned(Plat.backSurface)) {
+    if (const TurnSource* source = TurnSourceOf(op.handle, op.trans != 0)) {
+      SDL_RenderFlush(Plat.renderer);  // keep the order with SDL's own drawing
+      BlitTurned(Plat.backSurface, clip, *source, op.x, op.y, view.width / 2, view.height / 2, op.scale, op.angle,
+                 alpha, Plat.filterMode != 0);
+      return;
+    }
+  }
   SDL_Texture* texture = PrepareTexture(op, view, alpha);
   if (!texture) return;
-  if (op.angle == 0.0 && op.scale == 1.0) {
+  if (upright) {
     // Upright and unscaled: a plain copy, many times cheaper in software
     // and the same pixels.
     const SDL_Rect src{view.sx, view.sy, view.width, view.height};
@@ -171,7 +181,7 @@ void RasteriseFrame(const FrameList& frame, const PixelRect& area) {
     if (state.clipEmpty || state.alpha == 0) continue;
     switch (op.kind) {
       case DrawKind::Picture: DrawPicture(op, state.alpha); break;
-      case DrawKind::Rotated: DrawRotated(op, state.alpha); break;
+      case DrawKind::Rotated: DrawRotated(op, state.alpha, state.clip); break;
       case DrawKind::Rect: DrawRect(op, state.alpha); break;
       case DrawKind::Text: DrawText(op, state.alpha); break;
       default: break;

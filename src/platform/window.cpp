@@ -216,9 +216,18 @@ void HandleEvent(const SDL_Event& event) {
   }
 }
 
+// Takes what is queued; the window system is asked for news only when the
+// pad read of this frame has not just done so (one round a frame is enough,
+// and each one costs more than the rest of a quiet frame).
+bool NextQueuedEvent(SDL_Event& event) {
+  return SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1;
+}
+
 int ProcessLiveMessages() {
   SDL_Event event;
-  while (!Plat.closed && SDL_PollEvent(&event)) HandleEvent(event);
+  if (!Plat.pumpedThisFrame) SDL_PumpEvents();
+  Plat.pumpedThisFrame = false;
+  while (!Plat.closed && NextQueuedEvent(event)) HandleEvent(event);
   if (!Plat.closed && (Plat.focusLost || Plat.minimised)) {
     // The game stands still in the background: block on events, no CPU.
     while (!Plat.closed && (Plat.focusLost || Plat.minimised) && SDL_WaitEvent(&event)) HandleEvent(event);
@@ -330,6 +339,7 @@ int PlatProcessMessages() {
 
 int PlatReadPad(int selector) {
   if (Plat.mode == PlatMode::Scripted) return ScriptedPad(selector);
+  Plat.pumpedThisFrame = true;  // the read asks the window system for news
   return InputReadPad(selector);
 }
 

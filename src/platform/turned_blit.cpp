@@ -1,0 +1,169 @@
+// Implements: bilinear or nearest sampling of a premultiplied picture along
+// the inverse turn, 16.16 fixed point stepped along each row, only over the
+// stretch of the row that the picture covers; "over" blending with a
+// strength. SSE2 where the compiler has it, the same arithmetic in plain C++
+// elsewhere.
+// Does not: flip, or draw into anything but 32-bit xRGB surfaces.
+#include "platform/turned_blit.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+uint32_t Premultiply(uint32_t p) {
+  const uint32_t a = p >> 24;
+  auto scale = [a](uint32_t c) { return (c * a + 127) / 255; };
+  return (a << 24) | (scale((p >> 16) & 0xFF) << 16) | (scale((p >> 8) & 0xFF) << 8) | scale(p & 0xFF);
+}
+
+// x / 255 for x in 0 .. 255 * 255, rounded.
+inline uint32_t Div255(uint32_t x) { return (x + 128 + ((x + 128) >> 8)) >> 8; }
+
+// Scales a premultiplied pixel by strength (0..256) and lays it over dst.
+inline uint32_t Over(uint32_t src, uint32_t dst, uint32_t strength) {
+  uint32_t out = dst & 0xFF000000u;
+  const uint32_t a = ((src >> 24) * strength) >> 8;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const uint32_t s = (((src >> shift) & 0xFF) * strength) >> 8;
+    const uint32_t d = (dst >> shift) & 0xFF;
+    out |= std::min<uint32_t>(255, s + Div255(d * (255 - a))) << shift;
+  }
+  return out;
+}
+
+// Bilinear sample at 16.16 position (u, v) in bordered-picture pixels.
+inline uint32_t SampleBilinear(const TurnSource& s, int stride, int32_t u, int32_t v) {
+  const int i = u >> 16, j = v >> 16;
+  const uint32_t fx = (static_cast<uint32_t>(u) >> 8) & 0xFF, fy = (static_cast<uint32_t>(v) >> 8) & 0xFF;
+  const uint32_t* p = s.pixels.data() + static_cast<size_t>(j) * stride + i;
+  const uint32_t p00 = p[0], p01 = p[1], p10 = p[stride], p11 = p[stride + 1];
+  uint32_t out = 0;
+  for (int shift = 0; shift <= 24; shift += 8) {
+    const uint32_t top = ((p00 >> shift) & 0xFF) * (256 - fx) + ((p01 >> shift) & 0xFF) * fx;
+    const uint32_t bottom = ((p10 >> shift) & 0xFF) * (256 - fx) + ((p11 >> shift) & 0xFF) * fx;
+    out |= ((top * (256 - fy) + bottom * fy) >> 16) << shift;
+  }
+  return out;
+}
+
+#if defined(__SSE2__)
+// The same bilinear sample and "over", four channels at once.
+inline uint32_t SampleOverSse2(const TurnSource& s, int stride, int32_t u, int32_t v, uint32_t dst,
+                               uint32_t strength) {
+  const __m128i zero = _mm_setzero_si128();
+  const int i = u >> 16, j = v >> 16;
+  const int fx = (u >> 8) & 0xFF, fy = (v >> 8) & 0xFF;
+  const uint32_t* p = s.pixels.data() + static_cast<size_t>(j) * stride + i;
+  const __m128i top = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
+  const __m128i bottom = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + stride)), zero);
+  // Rows mixed by fy (weights add up to 256: 255 * 256 fits in 16 bits).
+  const __m128i wy = _mm_set1_epi16(static_cast<short>(fy)), wy1 = _mm_set1_epi16(static_cast<short>(256 - fy));
+  const __m128i rows = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(top, wy1), _mm_mullo_epi16(bottom, wy)), 8);
+  // Then the two columns by fx.
+  const __m128i wx = _mm_set1_epi16(static_cast<short>(fx)), wx1 = _mm_set1_epi16(static_cast<short>(256 - fx));
+  const __m128i right = _mm_srli_si128(rows, 8);
+  __m128i px = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(rows, wx1), _mm_mullo_epi16(right, wx)), 8);
+  // Strength, then over the destination.
+  px = _mm_srli_epi16(_mm_mullo_epi16(px, _mm_set1_epi16(static_cast<short>(strength))), 8);
+  const __m128i alpha = _mm_shufflelo_epi16(px, _MM_SHUFFLE(3, 3, 3, 3));
+  const __m128i d = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(dst)), zero);
+  __m128i keep = _mm_mullo_epi16(d, _mm_sub_epi16(_mm_set1_epi16(255), alpha));
+  keep = _mm_add_epi16(keep, _mm_set1_epi16(128));
+  keep = _mm_srli_epi16(_mm_add_epi16(keep, _mm_srli_epi16(keep, 8)), 8);
+  const __m128i out = _mm_packus_epi16(_mm_add_epi16(px, keep), zero);
+  return (static_cast<uint32_t>(_mm_cvtsi128_si32(out)) & 0x00FFFFFFu) | (dst & 0xFF000000u);
+}
+#endif
+
+}  // namespace
+
+TurnSource MakeTurnSource(const uint32_t* argb, int pitch, int width, int height, bool keepAlpha) {
+  TurnSource source;
+  source.width = width;
+  source.height = height;
+  const int stride = width + 2;
+  source.pixels.assign(static_cast<size_t>(stride) * (height + 2), 0);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const uint32_t p = argb[static_cast<size_t>(y) * pitch + x];
+      source.pixels[static_cast<size_t>(y + 1) * stride + x + 1] = Premultiply(keepAlpha ? p : (p | 0xFF000000u));
+    }
+  }
+  return source;
+}
+
+bool CanBlitTurned(const SDL_Surface* target) {
+  const SDL_PixelFormat* f = target->format;
+  return f->BytesPerPixel == 4 && f->Rmask == 0xFF0000 && f->Gmask == 0xFF00 && f->Bmask == 0xFF;
+}
+
+void BlitTurned(SDL_Surface* target, const SDL_Rect& clip, const TurnSource& source, int x, int y, int cx,
+                int cy, double scale, double angle, int alpha, bool smooth) {
+  if (!(scale > 0) || source.width <= 0 || source.height <= 0 || alpha <= 0) return;
+  const double cosA = std::cos(angle), sinA = std::sin(angle);
+  const double w = source.width, h = source.height;
+  // The screen box of the turned picture, a pixel wider for the filter.
+  const double halfW = (w * std::fabs(cosA) + h * std::fabs(sinA)) * scale / 2 + 2;
+  const double halfH = (w * std::fabs(sinA) + h * std::fabs(cosA)) * scale / 2 + 2;
+  const double mx = x + (w / 2 - cx) * scale, my = y + (h / 2 - cy) * scale;
+  const int x0 = std::max(clip.x, static_cast<int>(std::floor(mx - halfW)));
+  const int x1 = std::min(clip.x + clip.w, static_cast<int>(std::ceil(mx + halfW)));
+  const int y0 = std::max(clip.y, static_cast<int>(std::floor(my - halfH)));
+  const int y1 = std::min(clip.y + clip.h, static_cast<int>(std::ceil(my + halfH)));
+  if (x0 >= x1 || y0 >= y1) return;
+
+  const int stride = source.width + 2;
+  const uint32_t strength = static_cast<uint32_t>(std::min(alpha, 255)) + (alpha >= 255 ? 1 : 0);  // 0..256
+  const double ONE = 65536.0;
+  // One step right on the screen moves the source point this far.
+  const double du = cosA / scale, dv = -sinA / scale;
+  for (int row = y0; row < y1; ++row) {
+    auto* line = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) + static_cast<size_t>(row) * target->pitch);
+    // Source position of this row's first pixel centre, in bordered-picture
+    // coordinates where the sample point of pixel k is k + 0.5 - 0.5.
+    const double dx = x0 + 0.5 - x, dy = row + 0.5 - y;
+    const double u0 = (dx * cosA + dy * sinA) / scale + cx - 0.5 + 1;
+    const double v0 = (-dx * sinA + dy * cosA) / scale + cy - 0.5 + 1;
+    // The stretch where the whole 2 x 2 neighbourhood lies in the bordered
+    // picture: 0 <= u < w + 1 and 0 <= v < h + 1.
+    double from = 0, to = x1 - x0 - 1;
+    auto limit = [&from, &to](double start, double step, double size) {
+      if (std::fabs(step) < 1e-12) {
+        if (start < 0 || start >= size) to = -1;
+        return;
+      }
+      const double a = (0 - start) / step, b = (size - start) / step;
+      from = std::max(from, std::min(a, b));
+      to = std::min(to, std::max(a, b));
+    };
+    limit(u0, du, w + 1);
+    limit(v0, dv, h + 1);
+    const int first = static_cast<int>(std::ceil(from)), last = static_cast<int>(std::floor(to));
+    int32_t u = static_cast<int32_t>(std::lround((u0 + du * first) * ONE));
+    int32_t v = static_cast<int32_t>(std::lround((v0 + dv * first) * ONE));
+    const int32_t stepU = static_cast<int32_t>(std::lround(du * ONE)), stepV = static_cast<int32_t>(std::lround(dv * ONE));
+    for (int k = first; k <= last; ++k, u += stepU, v += stepV) {
+      // Rounding may carry the last step a hair past the box: stay inside.
+      if (u < 0 || v < 0 || (u >> 16) > source.width || (v >> 16) > source.height) continue;
+      uint32_t& pixel = line[x0 + k];
+      if (smooth) {
+#if defined(__SSE2__)
+        pixel = SampleOverSse2(source, stride, u, v, pixel, strength);
+#else
+        pixel = Over(SampleBilinear(source, stride, u, v), pixel, strength);
+#endif
+      } else {
+        const int i = (u + 32768) >> 16, j = (v + 32768) >> 16;
+        if (i > source.width || j > source.height) continue;
+        pixel = Over(source.pixels[static_cast<size_t>(j) * stride + i], pixel, strength);
+      }
+    }
+  }
+}
