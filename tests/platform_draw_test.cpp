@@ -166,6 +166,29 @@ TEST_F(PlatformDraw, CentredPictureUsesHalfSizeRoundedDownAndTurnsClockwise) {
   EXPECT_EQ(Pixel(420, 300), 0x0000FFu);
 }
 
+TEST_F(PlatformDraw, TurnedPicturesAreSmoothAndTakeTheBlend) {
+  const std::string file = WritePng("solid", 40, 20, [](int, int) { return 0xFF0000FFu; });
+  const int handle = PlatLoadPicture(file.c_str());
+  PlatSetTextureFilter(1);
+  PlatDrawPictureRotated(200, 200, 1.0, 0.3, handle, 1);
+  PlatSetBlendMode(PLAT_BLEND_ALPHA, 128);
+  PlatDrawPictureRotated(400, 200, 1.5, -0.3, handle, 1);
+  PlatSetBlendMode(PLAT_BLEND_ALPHA, 255);
+  EXPECT_EQ(Pixel(200, 200), 0xFF0000u) << "the inside is the picture's own colour";
+  EXPECT_EQ(Pixel(200, 230), 0u) << "nothing outside";
+  // Along a row through the centre, the edge fades over a pixel or two.
+  int partial = 0;
+  for (int x = 170; x < 230; ++x) {
+    const int red = Channel(Pixel(x, 205), 16);
+    partial += red > 10 && red < 245;
+  }
+  EXPECT_GE(partial, 1);
+  EXPECT_LE(partial, 4);
+  EXPECT_NEAR(Channel(Pixel(400, 200), 16), 128, 2) << "half strength";
+  EXPECT_EQ(Pixel(400, 236), 0u) << "scale 1.5 of 20 px high reaches 15 px below the centre";
+  EXPECT_NE(Pixel(400, 212), 0u);
+}
+
 // Left edges of the lit runs along row y, in x order.
 std::vector<int> RunStarts(PlatformDraw* test, const std::function<uint32_t(int, int)>& pixel, int y) {
   (void)test;
