@@ -6,7 +6,7 @@ with the live shim preloaded (see live_run.py).
 
 Each run presses Z on the title, lets the fade pass, then plays S seconds
 with real key events (one xdotool process reading a script of keys):
-sideways steps, turns and Down held in bursts, so pieces fall, lock, clear
+turns, sideways steps and Down held in bursts, so pieces fall, lock, clear
 and settle. Over that stretch of play it takes the CPU time of a frame's
 update, drawing and present without the frame wait (median and p99, from
 the shim), the CPU use of the game and of the X server (from /proc, as on
@@ -37,21 +37,34 @@ def xdo(display, *args):
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
+# Where each piece goes, in columns from the spawn column (the well has four
+# on either side). A game ends when the spawn cell fills, so the pieces go
+# everywhere but there, spread evenly: the well fills slowly and the stretch
+# stays in play instead of reaching the game-over screen and the title, where
+# Down and a turn would choose Exit.
+PLACES = [-4, -3, -2, -1, 1, 2, 3, 4]
+
+
 def play_script(seconds, seed):
-    """xdotool commands for about `seconds` of play: a step or two
-    sideways, sometimes a turn, then Down held for a while. One process
-    reads them all, so the X server's figure is not that of starting a
-    client for every key."""
+    """xdotool commands for about `seconds` of play: a turn now and then,
+    steps sideways to the piece's place, then Down held for a while. One
+    process reads them all, so the X server's figure is not that of starting
+    a client for every key."""
     rng = random.Random(seed)
-    lines, planned = [], 0.0
+    lines, planned, places = [], 0.0, []
     while planned < seconds:
-        for _ in range(rng.randrange(3)):
-            lines.append("key --delay 40 " + rng.choice(["Left", "Right"]))
-            planned += 0.04
+        if not places:
+            places = PLACES[:]
+            rng.shuffle(places)
+        place = places.pop()
         if rng.randrange(2):
-            lines.append("key --delay 40 " + rng.choice(["z", "x"]))
-            planned += 0.04
-        held, gap = rng.uniform(0.2, 0.8), rng.uniform(0.1, 0.5)
+            lines += ["key --delay 40 " + rng.choice(["z", "x"]), "sleep 0.04"]
+            planned += 0.08
+        # A step a press; the pause outlasts the game's delay between steps.
+        for _ in range(abs(place)):
+            lines += ["key --delay 40 " + ("Left" if place < 0 else "Right"), "sleep 0.04"]
+            planned += 0.08
+        held, gap = rng.uniform(0.3, 0.8), rng.uniform(0.2, 0.5)
         lines += ["keydown Down", f"sleep {held:.3f}", "keyup Down", f"sleep {gap:.3f}"]
         planned += held + gap
     return "\n".join(lines) + "\n"
@@ -75,6 +88,9 @@ def puzzle_run(args, xvfb, workdir, index):
         if not run.alive():
             raise RuntimeError("the game ended during the run")
         hwm = live_run.vmhwm_kb(run.proc.pid)
+        if args.screenshot:
+            subprocess.run(["import", "-window", "root", f"{args.screenshot}-{index + 1}.png"],
+                           env=dict(os.environ, DISPLAY=xvfb.display), check=False)
     finally:
         log = run.quit()
     # The work of a frame runs from the end of one frame wait to the start of
@@ -105,6 +121,8 @@ def main():
     parser.add_argument("build_dir")
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--seconds", type=float, default=15.0)
+    parser.add_argument("--screenshot", metavar="PREFIX",
+                        help="a screenshot of the screen at the end of each stretch of play, to PREFIX-N.png")
     parser.add_argument("--figures", metavar="FILE",
                         help="write the figures to FILE for figures.py instead of printing their table")
     args = parser.parse_args()
