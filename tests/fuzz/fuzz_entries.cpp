@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -43,6 +45,51 @@ void CheckRead(bool ok, const std::vector<uint8_t>& bytes, const std::string& re
   if (bytes.size() > PICTURE_MAX_FILE_BYTES) Broken("read more than the cap", reason);
 }
 
+// libpng drops a file at the first chunk whose checksum is wrong, and nearly
+// every mutation breaks one; nor can the fuzzer see into libpng to learn the
+// checksum. A copy with every chunk's CRC made right lets mutations reach
+// the chunk readers and the inflater.
+uint32_t Crc32(const uint8_t* data, size_t size) {
+  static const auto table = [] {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t n = 0; n < 256; ++n) {
+      uint32_t c = n;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[n] = c;
+    }
+    return t;
+  }();
+  uint32_t crc = 0xFFFFFFFFu;
+  for (size_t i = 0; i < size; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+  return crc ^ 0xFFFFFFFFu;
+}
+
+// false when there was no chunk to mend (not a PNG, or nothing after the signature).
+bool MendChunkCrcs(std::vector<uint8_t>& png) {
+  static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (png.size() < 8 + 12 || std::memcmp(png.data(), kSignature, 8) != 0) return false;
+  size_t at = 8;
+  while (png.size() - at >= 12) {
+    const uint32_t length = uint32_t(png[at]) << 24 | uint32_t(png[at + 1]) << 16 | uint32_t(png[at + 2]) << 8 | png[at + 3];
+    if (length > png.size() - at - 12) break;
+    const uint32_t crc = Crc32(png.data() + at + 4, 4 + size_t(length));
+    uint8_t* out = png.data() + at + 8 + length;
+    out[0] = uint8_t(crc >> 24);
+    out[1] = uint8_t(crc >> 16);
+    out[2] = uint8_t(crc >> 8);
+    out[3] = uint8_t(crc);
+    at += 12 + size_t(length);
+  }
+  return true;
+}
+
+void DecodeAndCheck(const uint8_t* data, size_t size) {
+  DecodedPicture picture;
+  std::string reason;
+  const bool ok = DecodePng(data, size, picture, reason);
+  CheckPicture(ok, picture, reason);
+}
+
 void WriteArchive(const uint8_t* data, size_t size) {
   const int fd = open("resource.dat", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) Broken("cannot write resource.dat", "");
@@ -58,10 +105,11 @@ void WriteArchive(const uint8_t* data, size_t size) {
 }  // namespace
 
 int FuzzDecodePng(const uint8_t* data, size_t size) {
-  DecodedPicture picture;
-  std::string reason;
-  const bool ok = DecodePng(data, size, picture, reason);
-  CheckPicture(ok, picture, reason);
+  DecodeAndCheck(data, size);
+  std::vector<uint8_t> mended(data, data + size);
+  if (MendChunkCrcs(mended) && std::memcmp(mended.data(), data, size) != 0) {
+    DecodeAndCheck(mended.data(), mended.size());
+  }
   return 0;
 }
 

@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <string>
 
-// DecodePng on arbitrary bytes; aborts when a result breaks the header's promises.
+// DecodePng on arbitrary bytes, and again on a copy with the PNG chunk
+// checksums made right; aborts when a result breaks the header's promises.
 int FuzzDecodePng(const uint8_t* data, size_t size);
 
 // Makes a private temporary folder the working directory and turns the
