@@ -4,12 +4,18 @@
 // they claim to be, since a seed that stops at the signature check fuzzes
 // nothing.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fuzz/fuzz_entries.h"
@@ -65,6 +71,83 @@ TEST(FuzzRegression, EveryPngSeedDecodes) {
   }
 }
 
+// ---- Memory: what a file may cost -------------------------------------------
+
+size_t PeakAddressSpace() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  size_t kib = 0;
+  while (status >> key) {
+    if (key == "VmPeak:" && status >> kib) return kib * 1024;
+    status.ignore(1 << 10, '\n');
+  }
+  return 0;
+}
+
+// How far the address space rose while `run` ran. Measured in a child: a new
+// process's peak starts at its size when forked, so earlier tests do not hide
+// the rise. A buffer asked for and never touched still shows here.
+size_t AddressSpaceRise(const std::function<void()>& run) {
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return SIZE_MAX;
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipeFds[0]);
+    const size_t before = PeakAddressSpace();
+    run();
+    const size_t rise = PeakAddressSpace() - before;
+    _exit(write(pipeFds[1], &rise, sizeof rise) == sizeof rise ? 0 : 1);
+  }
+  close(pipeFds[1]);
+  size_t rise = SIZE_MAX;
+  if (read(pipeFds[0], &rise, sizeof rise) != sizeof rise) rise = SIZE_MAX;
+  close(pipeFds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return rise;
+}
+
+uint32_t Be32(const uint8_t* p) { return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3]; }
+
+// The pixels a file's header asks for when the decoder accepts its sides.
+size_t DeclaredPixelBytes(const Bytes& png) {
+  if (png.size() < 24 || std::string(png.begin() + 12, png.begin() + 16) != "IHDR") return 0;
+  const uint32_t width = Be32(&png[16]);
+  const uint32_t height = Be32(&png[20]);
+  if (width > PICTURE_MAX_SIDE || height > PICTURE_MAX_SIDE) return 0;
+  return size_t{width} * height * 4;
+}
+
+void PutChunk(Bytes& png, const char* type, const Bytes& body, uint32_t claimedLength) {
+  for (int shift = 24; shift >= 0; shift -= 8) png.push_back(uint8_t(claimedLength >> shift));
+  Bytes typed(type, type + 4);
+  typed.insert(typed.end(), body.begin(), body.end());
+  png.insert(png.end(), typed.begin(), typed.end());
+  const uint32_t crc = uint32_t(crc32(0, typed.data(), uInt(typed.size())));
+  for (int shift = 24; shift >= 0; shift -= 8) png.push_back(uint8_t(crc >> shift));
+}
+
+// A decoder that sizes a buffer from a length field it has not checked
+// against the data can be made to ask for gigabytes by a few bytes. Every
+// committed input, and a file made for the purpose, may cost its declared
+// pixels and a little more, never what a chunk merely claims.
+TEST(FuzzRegression, NoInputCostsMoreThanItsPicture) {
+  std::vector<std::pair<std::string, Bytes>> files;
+  {
+    Bytes png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    PutChunk(png, "IHDR", {0, 0, 0, 1, 0, 0, 0, 1, 8, 6, 0, 0, 0}, 13);
+    PutChunk(png, "sPLT", {'p', 0, 8, 1, 2, 3, 4}, 0x7FFFFFFF);  // an ancillary chunk claiming 2 GiB
+    files.emplace_back("a chunk claiming 2 GiB", png);
+  }
+  for (const fs::path& input : AllInputs("decode_png")) files.emplace_back(input.filename().string(), ReadAll(input));
+
+  constexpr size_t kSlack = size_t{64} << 20;
+  for (const auto& [name, bytes] : files) {
+    const size_t rise = AddressSpaceRise([&bytes] { FuzzDecodePng(bytes.data(), bytes.size()); });
+    EXPECT_LE(rise, DeclaredPixelBytes(bytes) + kSlack) << name << " (" << bytes.size() << " bytes)";
+  }
+}
+
 class ArchiveFuzzRegression : public ::testing::Test {
  protected:
   void SetUp() override { FuzzArchiveSetUp(); }
@@ -94,6 +177,9 @@ TEST_F(ArchiveFuzzRegression, SeedsGiveTheirTitle) {
       // PhysicsFS will not mount a zip with no members at all.
       {"empty.zip", 0, "is not a readable zip"},
       {"title-is-folder.zip", 0, "is not a file"},
+      {"zip64-title.zip", 4, ""},
+      // Links inside the archive are not followed: title.png is a link there.
+      {"symlinks.zip", 0, "has no member title.png"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.seed);

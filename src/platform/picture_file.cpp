@@ -235,6 +235,25 @@ bool ReadArchiveMember(const SplitPath& path, const std::string& archive, const 
   return true;
 }
 
+// libpng sets aside a chunk's declared length before it reads the chunk, so a
+// hundred bytes claiming a 2 GiB chunk would cost 2 GiB. No chunk of a sound
+// file runs past the end of the data, and checking that bounds every such
+// buffer by the file's own size. Files without the PNG signature, and what
+// follows IEND, are left to libpng.
+bool ChunksFitInData(const uint8_t* data, size_t size) {
+  static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (size < 8 || std::memcmp(data, kSignature, 8) != 0) return true;
+  size_t at = 8;
+  while (size - at >= 8) {
+    const uint8_t* chunk = data + at;
+    const uint32_t length = uint32_t{chunk[0]} << 24 | uint32_t{chunk[1]} << 16 | uint32_t{chunk[2]} << 8 | chunk[3];
+    if (length > size - at - 8 || size - at - 8 - length < 4) return false;  // data, then a 4-byte CRC
+    if (std::memcmp(chunk + 4, "IEND", 4) == 0) break;
+    at += 12 + size_t{length};
+  }
+  return true;
+}
+
 }  // namespace
 
 void SetArchiveExtension(const char* ext) {
@@ -276,6 +295,10 @@ bool DecodePng(const uint8_t* data, size_t size, DecodedPicture& out, std::strin
   image.version = PNG_IMAGE_VERSION;
   if (data == nullptr || size == 0) {
     reason = "empty file";
+    return false;
+  }
+  if (!ChunksFitInData(data, size)) {
+    reason = "damaged PNG: a chunk runs past the end of the file";
     return false;
   }
   if (png_image_begin_read_from_memory(&image, data, size) == 0) {
