@@ -118,6 +118,43 @@ void DrawText(const DrawOp& op, int alpha) {
   SDL_RenderCopy(Plat.renderer, texture, nullptr, &dst);
 }
 
+bool Contains(const SDL_Rect& outer, const SDL_Rect& inner) {
+  return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+         inner.y + inner.h <= outer.y + outer.h;
+}
+
+// Whether the frame's first drawing paints every pixel of the area opaquely
+// (the title's white screen, the game's background): then the black the
+// frame starts from would be painted over at once, and need not be.
+bool FirstDrawingCovers(const FrameList& frame, const SDL_Rect& area) {
+  int alpha = AlphaOf(frame.startBlendMode, frame.startBlendValue);
+  ClipRect clip = frame.startClip;
+  for (const DrawOp& op : frame.ops) {
+    switch (op.kind) {
+      case DrawKind::Blend:
+        alpha = AlphaOf(op.mode, op.value);
+        continue;
+      case DrawKind::Clip:
+        clip = ClipRect{op.x, op.y, op.x2, op.y2};
+        continue;
+      default:
+        break;
+    }
+    const SDL_Rect clipRect{clip.x1, clip.y1, clip.x2 - clip.x1, clip.y2 - clip.y1};
+    if (alpha != 255 || !Contains(clipRect, area)) return false;
+    if (op.kind == DrawKind::Rect) {
+      const SDL_Rect rect{std::min(op.x, op.x2), std::min(op.y, op.y2), std::abs(op.x2 - op.x), std::abs(op.y2 - op.y)};
+      return Contains(rect, area);
+    }
+    PictureView view;
+    if (op.kind == DrawKind::Picture && op.trans == 0 && FindPicture(op.handle, view) && view.texture) {
+      return Contains(SDL_Rect{op.x, op.y, view.width, view.height}, area);
+    }
+    return false;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool CreateRenderer(bool gpu, uint32_t surfaceFormat) {
@@ -160,10 +197,12 @@ void RasteriseFrame(const FrameList& frame, const PixelRect& area) {
   RasterState state;
   state.area = SDL_Rect{area.x, area.y, area.w, area.h};
   // The frame starts from black, as the game cleared it.
-  SDL_RenderSetClipRect(renderer, &state.area);
-  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-  SDL_RenderFillRect(renderer, &state.area);
+  if (!FirstDrawingCovers(frame, state.area)) {
+    SDL_RenderSetClipRect(renderer, &state.area);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderFillRect(renderer, &state.area);
+  }
 
   state.alpha = AlphaOf(frame.startBlendMode, frame.startBlendValue);
   ApplyClip(state, frame.startClip);
