@@ -350,6 +350,44 @@ TEST(DecodePng, InterlacedDecodesLikeProgressive) {
   }
 }
 
+TEST(DecodePng, IntoCallersMemoryAsBgraWithItsOwnRowPitch) {
+  const Bytes file = Encode(Gradient(5, 3));
+  DecodedPicture rgba;
+  std::string reason;
+  ASSERT_TRUE(DecodePng(file.data(), file.size(), rgba, reason)) << reason;
+  // Rows 7 pixels apart, as a texture's may be; the padding stays untouched.
+  std::vector<uint8_t> memory(7 * 4 * 3, 0xEE);
+  int askedWidth = 0, askedHeight = 0;
+  const auto destination = [&](int width, int height, int* pitch) {
+    askedWidth = width;
+    askedHeight = height;
+    *pitch = 7 * 4;
+    return memory.data();
+  };
+  ASSERT_TRUE(DecodePngBgraInto(file.data(), file.size(), destination, reason)) << reason;
+  EXPECT_EQ(askedWidth, 5);
+  EXPECT_EQ(askedHeight, 3);
+  for (int y = 0; y < 3; ++y) {
+    for (int x = 0; x < 7; ++x) {
+      const uint8_t* got = memory.data() + y * 28 + x * 4;
+      if (x >= 5) {
+        EXPECT_EQ(got[0], 0xEE);
+        continue;
+      }
+      const auto want = PixelAt(rgba, x, y);
+      EXPECT_EQ((std::array<uint8_t, 4>{got[2], got[1], got[0], got[3]}), want) << x << "," << y;
+    }
+  }
+  // A destination that has no room refuses the picture cleanly.
+  const auto none = [](int, int, int*) -> uint8_t* { return nullptr; };
+  EXPECT_FALSE(DecodePngBgraInto(file.data(), file.size(), none, reason));
+  const auto narrow = [&](int, int, int* pitch) {
+    *pitch = 4;
+    return memory.data();
+  };
+  EXPECT_FALSE(DecodePngBgraInto(file.data(), file.size(), narrow, reason));
+}
+
 TEST(DecodePng, SideLimitIsCheckedFromTheHeader) {
   struct Case {
     uint32_t width, height;

@@ -288,8 +288,12 @@ bool ReadGameFile(const char* gamePath, std::vector<uint8_t>& bytes, std::string
   return ReadArchiveMember(path, archive, st, bytes, reason);
 }
 
-bool DecodePng(const uint8_t* data, size_t size, DecodedPicture& out, std::string& reason) {
-  out = DecodedPicture{};
+namespace {
+
+// The shared decoding: header checks, then the pixels in the given libpng
+// format into memory the destination hands out.
+bool DecodePngAs(const uint8_t* data, size_t size, uint32_t format, const PixelDestination& destination,
+                 std::string& reason) {
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
@@ -315,20 +319,54 @@ bool DecodePng(const uint8_t* data, size_t size, DecodedPicture& out, std::strin
     png_image_free(&image);
     return false;
   }
-  image.format = PNG_FORMAT_RGBA;
+  image.format = format;
   // A 16-bit file without colour-space chunks is taken as sRGB like an 8-bit
   // one; libpng would otherwise assume linear light and brighten it.
   image.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
-  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+  int pitch = 0;
+  uint8_t* rows = destination(static_cast<int>(image.width), static_cast<int>(image.height), &pitch);
+  if (rows == nullptr || pitch < static_cast<int>(PNG_IMAGE_ROW_STRIDE(image))) {
+    reason = "no memory for the picture's pixels";
+    png_image_free(&image);
+    return false;
+  }
   // finish_read releases libpng's state whether it succeeds or not.
-  if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0) {
+  if (png_image_finish_read(&image, nullptr, rows, pitch, nullptr) == 0) {
     reason = std::string("damaged PNG: ") + image.message;
     png_image_free(&image);
     return false;
   }
-  out.width = static_cast<int>(image.width);
-  out.height = static_cast<int>(image.height);
-  out.rgba = std::move(pixels);
+  return true;
+}
+
+}  // namespace
+
+bool DecodePng(const uint8_t* data, size_t size, DecodedPicture& out, std::string& reason) {
+  out = DecodedPicture{};
+  DecodedPicture picture;
+  const auto intoVector = [&picture](int width, int height, int* pitch) {
+    picture.width = width;
+    picture.height = height;
+    picture.rgba.resize(static_cast<size_t>(width) * height * 4);
+    *pitch = width * 4;
+    return picture.rgba.data();
+  };
+  if (!DecodePngAs(data, size, PNG_FORMAT_RGBA, intoVector, reason)) return false;
+  out = std::move(picture);
+  return true;
+}
+
+bool DecodePngBgraInto(const uint8_t* data, size_t size, const PixelDestination& destination, std::string& reason) {
+  return DecodePngAs(data, size, PNG_FORMAT_BGRA, destination, reason);
+}
+
+bool LoadPictureFileBgraInto(const char* gamePath, const PixelDestination& destination, std::string& reason) {
+  std::vector<uint8_t> bytes;
+  if (!ReadGameFile(gamePath, bytes, reason)) return false;
+  if (!DecodePngBgraInto(bytes.data(), bytes.size(), destination, reason)) {
+    reason = std::string(gamePath) + ": " + reason;
+    return false;
+  }
   return true;
 }
 

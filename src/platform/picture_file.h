@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,18 @@ bool ReadGameFile(const char* gamePath, std::vector<uint8_t>& bytes, std::string
 
 // Decodes PNG bytes. false + reason for anything but a sound picture.
 bool DecodePng(const uint8_t* data, size_t size, DecodedPicture& out, std::string& reason);
+
+// Where decoded rows go, asked for once the size is known: the first row's
+// address and the bytes from one row to the next; null refuses the picture.
+using PixelDestination = std::function<uint8_t*(int width, int height, int* pitch)>;
+
+// Decodes PNG bytes straight into the caller's memory (a texture's pixels,
+// say), four bytes a pixel in the order B G R A: no second copy of a large
+// picture exists on the way.
+bool DecodePngBgraInto(const uint8_t* data, size_t size, const PixelDestination& destination, std::string& reason);
+
+// ReadGameFile then DecodePngBgraInto.
+bool LoadPictureFileBgraInto(const char* gamePath, const PixelDestination& destination, std::string& reason);
 
 // ReadGameFile then DecodePng.
 bool LoadPictureFile(const char* gamePath, DecodedPicture& out, std::string& reason);

@@ -44,41 +44,71 @@ uint32_t nextSerial = 1;
 
 SDL_ScaleMode ScaleMode() { return Plat.filterMode == 0 ? SDL_ScaleModeNearest : SDL_ScaleModeLinear; }
 
-std::vector<uint32_t> ToArgb(const DecodedPicture& decoded) {
-  std::vector<uint32_t> argb(static_cast<size_t>(decoded.width) * decoded.height);
-  for (size_t i = 0; i < argb.size(); ++i) {
-    const uint8_t* p = decoded.rgba.data() + i * 4;
-    argb[i] = (uint32_t(p[3]) << 24) | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
-  }
-  return argb;
-}
-
-SDL_Texture* MakeTexture(const Image& image, const std::vector<uint32_t>& argb) {
+// B G R A bytes are 0xAARRGGBB words on this machine: the back buffer's
+// own layout (plus alpha), for which SDL's software blitters have their fast
+// paths.
+SDL_Texture* MakeTexture(const Image& image, const void* bgra) {
   if (!Plat.renderer) return nullptr;
-  // ARGB words: the back buffer's own layout (plus alpha), for which SDL's
-  // software blitters have their fast paths.
-  SDL_Texture* texture = SDL_CreateTexture(Plat.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                                           image.width, image.height);
+  SDL_Texture* texture =
+      SDL_CreateTexture(Plat.renderer, SDL_PIXELFORMAT_BGRA32, SDL_TEXTUREACCESS_STATIC, image.width, image.height);
   if (!texture) return nullptr;
-  SDL_UpdateTexture(texture, nullptr, argb.data(), image.width * 4);
+  SDL_UpdateTexture(texture, nullptr, bgra, image.width * 4);
   SDL_SetTextureScaleMode(texture, ScaleMode());
   return texture;
 }
 
-std::shared_ptr<Image> MakeImage(const DecodedPicture& decoded) {
+// Reads a picture file into a new image. The pixels are decoded straight
+// into the texture: a full-screen picture is two megabytes a copy, and no
+// second copy exists even for a moment.
+std::shared_ptr<Image> LoadImage(const char* path, std::string& reason) {
   auto image = std::make_shared<Image>();
-  image->width = decoded.width;
-  image->height = decoded.height;
-  std::vector<uint32_t> argb = ToArgb(decoded);
-  for (const uint32_t p : argb) {
-    if ((p >> 24) != 255) {
-      image->translucent = true;
-      break;
+  std::vector<uint8_t> memory;  // the pixels, when there is no texture to take them
+  uint8_t* pixels = nullptr;
+  int pitch = 0;
+  const auto destination = [&](int width, int height, int* rowPitch) -> uint8_t* {
+    image->width = width;
+    image->height = height;
+    if (Plat.renderer) {
+      image->texture =
+          SDL_CreateTexture(Plat.renderer, SDL_PIXELFORMAT_BGRA32, SDL_TEXTUREACCESS_STREAMING, width, height);
+      void* locked = nullptr;
+      if (!image->texture || SDL_LockTexture(image->texture, nullptr, &locked, &pitch) != 0) return nullptr;
+      pixels = static_cast<uint8_t*>(locked);
+    } else {
+      memory.resize(static_cast<size_t>(width) * height * 4);
+      pixels = memory.data();
+      pitch = width * 4;
+    }
+    *rowPitch = pitch;
+    return pixels;
+  };
+  const bool loaded = LoadPictureFileBgraInto(path, destination, reason);
+  if (loaded) {
+    for (int y = 0; y < image->height && !image->translucent; ++y) {
+      const uint8_t* row = pixels + static_cast<size_t>(y) * pitch;
+      for (int x = 0; x < image->width; ++x) {
+        if (row[x * 4 + 3] != 255) {
+          image->translucent = true;
+          break;
+        }
+      }
+    }
+    const bool turnable = Plat.backSurface && static_cast<size_t>(image->width) * image->height <= TURNABLE_PIXELS;
+    if (turnable || (image->translucent && image->texture)) {
+      image->argb.resize(static_cast<size_t>(image->width) * image->height);
+      for (int y = 0; y < image->height; ++y) {
+        const uint8_t* row = pixels + static_cast<size_t>(y) * pitch;
+        for (int x = 0; x < image->width; ++x) {
+          const uint8_t* p = row + x * 4;
+          image->argb[static_cast<size_t>(y) * image->width + x] =
+              (uint32_t(p[3]) << 24) | (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
+        }
+      }
     }
   }
-  image->texture = MakeTexture(*image, argb);
-  const bool turnable = Plat.backSurface && argb.size() <= TURNABLE_PIXELS;
-  if (turnable || (image->translucent && image->texture)) image->argb = std::move(argb);
+  if (image->texture && pixels) SDL_UnlockTexture(image->texture);
+  if (!loaded) return nullptr;
+  if (image->texture) SDL_SetTextureScaleMode(image->texture, ScaleMode());
   return image;
 }
 
@@ -109,14 +139,14 @@ std::string FileNameOf(const char* path) {
 
 int PlatLoadPicture(const char* path) {
   if (!path) return -1;
-  DecodedPicture decoded;
   std::string reason;
-  if (!LoadPictureFile(path, decoded, reason)) {
+  std::shared_ptr<Image> image = LoadImage(path, reason);
+  if (!image) {
     SetPlatError(reason);
     return -1;
   }
   Slot slot;
-  slot.image = MakeImage(decoded);
+  slot.image = std::move(image);
   slot.width = slot.image->width;
   slot.height = slot.image->height;
   slot.name = FileNameOf(path);
@@ -129,9 +159,9 @@ int PlatLoadTiles(const char* path, int count, int across, int down, int width, 
     SetPlatError("bad tile layout");
     return -1;
   }
-  DecodedPicture decoded;
   std::string reason;
-  if (!LoadPictureFile(path, decoded, reason)) {
+  std::shared_ptr<Image> image = LoadImage(path, reason);
+  if (!image) {
     SetPlatError(reason);
     return -1;
   }
@@ -139,12 +169,11 @@ int PlatLoadTiles(const char* path, int count, int across, int down, int width, 
   // rather than handing out tiles that show nothing.
   const int rowsUsed = (count + across - 1) / across;
   const int colsUsed = count < across ? count : across;
-  if (static_cast<int64_t>(colsUsed) * width > decoded.width ||
-      static_cast<int64_t>(rowsUsed) * height > decoded.height) {
+  if (static_cast<int64_t>(colsUsed) * width > image->width ||
+      static_cast<int64_t>(rowsUsed) * height > image->height) {
     SetPlatError("picture too small for its tiles");
     return -1;
   }
-  std::shared_ptr<Image> image = MakeImage(decoded);
   const std::string name = FileNameOf(path);
   for (int k = 0; k < count; ++k) {
     Slot slot;
@@ -191,9 +220,15 @@ SDL_Texture* OpaqueTextureOf(int handle) {
   Image& image = *slot->image;
   if (!image.translucent) return image.texture;
   if (!image.opaque && !image.argb.empty()) {
-    std::vector<uint32_t> solid = image.argb;
-    for (uint32_t& p : solid) p |= 0xFF000000u;
-    image.opaque = MakeTexture(image, solid);
+    std::vector<uint8_t> solid(image.argb.size() * 4);
+    for (size_t i = 0; i < image.argb.size(); ++i) {
+      const uint32_t p = image.argb[i];
+      solid[i * 4] = p & 0xFF;
+      solid[i * 4 + 1] = (p >> 8) & 0xFF;
+      solid[i * 4 + 2] = (p >> 16) & 0xFF;
+      solid[i * 4 + 3] = 255;
+    }
+    image.opaque = MakeTexture(image, solid.data());
   }
   return image.opaque;
 }

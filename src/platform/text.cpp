@@ -75,6 +75,9 @@ std::string FindFontFile() {
     FcPatternDestroy(match);
     if (!file.empty()) break;
   }
+  // Nothing else asks fontconfig anything: its configuration and caches go
+  // (a few hundred kilobytes, and no leak for the sanitizer to find).
+  FcFini();
   return file;
 }
 
@@ -122,8 +125,6 @@ void TextCloseFont() {
   font = nullptr;
   fontTried = false;
   if (TTF_WasInit()) TTF_Quit();
-  // fontconfig keeps its configuration and caches until told to let go.
-  FcFini();
 }
 
 SDL_Texture* TextTexture(const std::string& utf8, int* width, int* height) {
