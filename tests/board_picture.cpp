@@ -5,9 +5,14 @@
 Board BoardFromPicture(const std::vector<std::string>& rows) {
   Board board{};
   ResetBoard(board);
+  PutPictureRows(board, rows);
+  return board;
+}
+
+void PutPictureRows(Board& board, const std::vector<std::string>& rows) {
   if (rows.size() > BOARD_LAST_ROW + 1) {
     ADD_FAILURE() << "a picture has at most 19 rows, not " << rows.size();
-    return board;
+    return;
   }
   const int32_t first = BOARD_LAST_ROW + 1 - static_cast<int32_t>(rows.size());
   for (size_t i = 0; i < rows.size(); ++i) {
@@ -33,7 +38,6 @@ Board BoardFromPicture(const std::vector<std::string>& rows) {
       }
     }
   }
-  return board;
 }
 
 std::string BoardPicture(const Board& board) {

@@ -12,6 +12,10 @@
 // fallY -1; marked is 1 for 'a'..'f' and 0 elsewhere. Bad input aborts the test.
 Board BoardFromPicture(const std::vector<std::string>& rows);
 
+// Writes the rows into the lowest rows of the board as BoardFromPicture does,
+// leaving the rows above them as they are.
+void PutPictureRows(Board& board, const std::vector<std::string>& rows);
+
 // All 19 playfield rows of the board, top to bottom, one per line.
 std::string BoardPicture(const Board& board);
 

@@ -70,7 +70,9 @@ TEST(Cycles, AHundredGamesReleaseEverythingAndKeepTheHeapFlat) {
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(gamesStarted, 100);
   EXPECT_EQ(PlatLivePictures(), 0) << "pictures left after the shutdown";
-  if (PLAIN_HEAP) EXPECT_EQ(heapAfterLast, heapAfterFirst) << "heap in use after game 1 and after game 100";
+  if (PLAIN_HEAP) {
+    EXPECT_EQ(heapAfterLast, heapAfterFirst) << "heap in use after game 1 and after game 100";
+  }
 }
 
 TEST(Cycles, WindowClosedAtRandomFramesReleasesEverything) {

@@ -102,7 +102,9 @@ TEST(Faults, EachPictureMissingOrDamaged) {
       EXPECT_EQ(drawn.count(name), 0u) << name << (damaged ? " damaged" : " missing") << " was drawn";
       EXPECT_EQ(drawn.count("null"), 1u) << name;
       for (const char* other : PICTURES) {
-        if (std::string(other) != name) EXPECT_EQ(drawn.count(other), 1u) << other << " without " << name;
+        if (std::string(other) != name) {
+          EXPECT_EQ(drawn.count(other), 1u) << other << " without " << name;
+        }
       }
     }
   }

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "board_picture.h"
+#include "scripted_driver.h"
 #include "shell/pad_input.h"
 #include "shell/scene_view.h"
 #include "shell/session.h"
@@ -22,52 +24,45 @@ struct Driver {
   int gameFrame = 0;      // frames of the current game seen so far
   bool inPuzzle = false;  // the last frame seen was a puzzle frame
   int32_t lastTitleWord = PAD_BUTTON1;  // so the first title frame reads 0, the second Start
-  std::vector<int> closes;
-};
+  int closeFrame = -1;
 
-int32_t PadWord(void* user, int) {
-  auto& d = *static_cast<Driver*>(user);
-  if (CurrentScene.puzzle) {
-    // A frame of a new game reads the pad before its first flip.
-    const int frame = d.inPuzzle ? d.gameFrame : 0;
-    return d.play->pad ? d.play->pad(frame) : 0;
-  }
-  // Title: release and press Start in turn; the first read never counts as a press.
-  d.lastTitleWord = d.lastTitleWord == 0 ? PAD_BUTTON1 : 0;
-  return d.lastTitleWord;
-}
-
-bool CloseAt(void* user, int frame) {
-  const auto& closes = static_cast<Driver*>(user)->closes;
-  return !closes.empty() && closes.back() == frame;
-}
-
-bool Observe(void* user, const ScriptedFrame& frame) {
-  auto& d = *static_cast<Driver*>(user);
-  PuzzleFrame f;
-  f.index = frame.index;
-  f.sceneId = SceneId;
-  f.rand = Rand;
-  f.board = TheBoard;
-  if (CurrentScene.puzzle) {
-    if (!d.inPuzzle) {
-      d.game += 1;
-      d.gameFrame = 0;
+  int32_t PadWord() {
+    if (CurrentScene.puzzle) {
+      // A frame of a new game reads the pad before its first flip.
+      const int frame = inPuzzle ? gameFrame : 0;
+      return play->pad ? play->pad(frame) : 0;
     }
-    d.inPuzzle = true;
-    f.game = d.game;
-    f.gameFrame = d.gameFrame++;
-    f.state = *CurrentScene.puzzle;
-  } else {
-    d.inPuzzle = false;
+    // Title: release and press Start in turn; the first read never counts as a press.
+    lastTitleWord = lastTitleWord == 0 ? PAD_BUTTON1 : 0;
+    return lastTitleWord;
   }
-  if (d.play->draws) f.draws = *frame.draws;
-  d.result->frames.push_back(std::move(f));
-  bool close = false, stop = false;
-  if (d.play->onFrame) d.play->onFrame(d.result->frames.back(), close, stop);
-  if (close) d.closes.push_back(frame.index);
-  return !stop && frame.index + 1 < d.play->maxFrames;
-}
+
+  bool Observe(const ScriptedFrame& frame) {
+    PuzzleFrame f;
+    f.index = frame.index;
+    f.sceneId = SceneId;
+    f.rand = Rand;
+    f.board = TheBoard;
+    if (CurrentScene.puzzle) {
+      if (!inPuzzle) {
+        game += 1;
+        gameFrame = 0;
+      }
+      inPuzzle = true;
+      f.game = game;
+      f.gameFrame = gameFrame++;
+      f.state = *CurrentScene.puzzle;
+    } else {
+      inPuzzle = false;
+    }
+    if (play->draws) f.draws = *frame.draws;
+    result->frames.push_back(std::move(f));
+    bool close = false, stop = false;
+    if (play->onFrame) play->onFrame(result->frames.back(), close, stop);
+    if (close) closeFrame = frame.index;
+    return !stop;
+  }
+};
 
 }  // namespace
 
@@ -76,17 +71,16 @@ PuzzleResult PlayPuzzle(const PuzzlePlay& play) {
   Driver driver;
   driver.play = &play;
   driver.result = &result;
-  ScriptedRun run;
-  run.seed = play.seed;
-  run.padWord = PadWord;
-  run.closeAt = CloseAt;
-  run.observer = Observe;
-  run.user = &driver;
-  run.recordDraws = play.draws;
-  run.shotFrames = play.shotFrames;
-  run.shotDir = play.shotDir;
-  PlatUseScripted(run);
-  result.exitCode = RunGame();
+  ScriptedGame game;
+  game.seed = play.seed;
+  game.maxFrames = play.maxFrames;
+  game.recordDraws = play.draws;
+  game.shotFrames = play.shotFrames;
+  game.shotDir = play.shotDir;
+  game.pad = [&driver](int) { return driver.PadWord(); };
+  game.close = [&driver](int frame) { return driver.closeFrame == frame; };
+  game.onFrame = [&driver](const ScriptedFrame& frame) { return driver.Observe(frame); };
+  result.exitCode = RunScripted(game).exitCode;
   return result;
 }
 
@@ -106,28 +100,7 @@ PuzzleScene& MutablePuzzle() {
   return const_cast<PuzzleScene&>(*CurrentScene.puzzle);
 }
 
-void PutRows(const std::vector<std::string>& rows) {
-  int32_t row = BOARD_LAST_ROW - static_cast<int32_t>(rows.size()) + 1;
-  for (const std::string& text : rows) {
-    Require(text.size() == BOARD_LAST_COLUMN, "a board row is 9 characters");
-    for (int32_t c = BOARD_FIRST_COLUMN; c <= BOARD_LAST_COLUMN; ++c) {
-      const char ch = text[c - 1];
-      Cell& cell = TheBoard.cells[c][row];
-      cell.fallY = -1;
-      cell.marked = 0;
-      if (ch == '.') {
-        cell.color = CELL_EMPTY;
-      } else if (ch >= '0' && ch <= '5') {
-        cell.color = ch - '0';
-      } else {
-        Require(ch >= 'a' && ch <= 'f', "board characters are . 0-5 a-f");
-        cell.color = ch - 'a';
-        cell.marked = 1;
-      }
-    }
-    ++row;
-  }
-}
+void PutRows(const std::vector<std::string>& rows) { PutPictureRows(TheBoard, rows); }
 
 bool IsPhase(const PuzzleFrame& f, int32_t phase, int32_t timer) {
   return f.puzzle() && f.state.phase == phase && f.state.phaseTimer == timer;

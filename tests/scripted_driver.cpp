@@ -12,13 +12,15 @@ struct DriverState {
 };
 
 int32_t PadWord(void* user, int frame) {
-  const auto& pads = static_cast<DriverState*>(user)->game->pads;
-  return frame >= 0 && static_cast<size_t>(frame) < pads.size() ? pads[frame] : 0;
+  const ScriptedGame& game = *static_cast<DriverState*>(user)->game;
+  if (game.pad) return game.pad(frame);
+  return frame >= 0 && static_cast<size_t>(frame) < game.pads.size() ? game.pads[frame] : 0;
 }
 
 bool CloseAt(void* user, int frame) {
-  const auto& closes = static_cast<DriverState*>(user)->game->closeFrames;
-  return std::find(closes.begin(), closes.end(), frame) != closes.end();
+  const ScriptedGame& game = *static_cast<DriverState*>(user)->game;
+  if (game.close) return game.close(frame);
+  return std::find(game.closeFrames.begin(), game.closeFrames.end(), frame) != game.closeFrames.end();
 }
 
 bool Observe(void* user, const ScriptedFrame& frame) {

@@ -13,6 +13,10 @@ struct ScriptedGame {
   int32_t seed = 1;
   std::vector<int32_t> pads;        // pad word of frame k; 0 past the end
   std::vector<int> closeFrames;     // frames whose message processing reports a close
+  // Instead of the lists, when set: the pad word of frame k, and whether its
+  // message processing reports a close (asked after that frame's onFrame).
+  std::function<int32_t(int frame)> pad;
+  std::function<bool(int frame)> close;
   int maxFrames = 100000;           // a safety stop: the run ends silently after this many
   bool recordDraws = false;
   std::vector<int> shotFrames;      // rendered to shotDir/frame-NNNNNN.png

@@ -91,19 +91,19 @@ __attribute__((constructor)) static void ShimLoad(void) {
   if (!outPath) return;
   presents = calloc(MAX_RECORDS, sizeof *presents);
   waits = calloc(MAX_RECORDS, sizeof *waits);
-  const char* spec = getenv("ZUMBO_LIVE_PROBE");
+  const char* probeText = getenv("ZUMBO_LIVE_PROBE");
   int largest = 0;
-  while (spec && *spec && probeCount < MAX_PROBES) {
+  while (probeText && *probeText && probeCount < MAX_PROBES) {
     SDL_Rect r;
     int used = 0;
-    if (sscanf(spec, "%d,%d,%d,%d%n", &r.x, &r.y, &r.w, &r.h, &used) != 4 || r.w <= 0 || r.h <= 0) {
-      fprintf(stderr, "live_shim: bad ZUMBO_LIVE_PROBE near \"%s\"\n", spec);
+    if (sscanf(probeText, "%d,%d,%d,%d%n", &r.x, &r.y, &r.w, &r.h, &used) != 4 || r.w <= 0 || r.h <= 0) {
+      fprintf(stderr, "live_shim: bad ZUMBO_LIVE_PROBE near \"%s\"\n", probeText);
       abort();
     }
     probes[probeCount++] = r;
     if (r.w * r.h > largest) largest = r.w * r.h;
-    spec += used;
-    if (*spec == ';') ++spec;
+    probeText += used;
+    if (*probeText == ';') ++probeText;
   }
   if (largest) probePixels = malloc((size_t)largest * 4);
   callTiming = getenv("ZUMBO_LIVE_CALLS") != NULL;
