@@ -360,25 +360,33 @@ bool DecodePngBgraInto(const uint8_t* data, size_t size, const PixelDestination&
   return DecodePngAs(data, size, PNG_FORMAT_BGRA, destination, reason);
 }
 
-bool LoadPictureFileBgraInto(const char* gamePath, const PixelDestination& destination, std::string& reason) {
+namespace {
+
+// Reads the file, then decodes its bytes; a decoding failure names the file.
+template <typename Decode>
+bool ReadThenDecode(const char* gamePath, std::string& reason, Decode decode) {
   std::vector<uint8_t> bytes;
   if (!ReadGameFile(gamePath, bytes, reason)) return false;
-  if (!DecodePngBgraInto(bytes.data(), bytes.size(), destination, reason)) {
+  if (!decode(bytes)) {
     reason = std::string(gamePath) + ": " + reason;
     return false;
   }
   return true;
 }
 
+}  // namespace
+
+bool LoadPictureFileBgraInto(const char* gamePath, const PixelDestination& destination, std::string& reason) {
+  return ReadThenDecode(gamePath, reason, [&](const std::vector<uint8_t>& bytes) {
+    return DecodePngBgraInto(bytes.data(), bytes.size(), destination, reason);
+  });
+}
+
 bool LoadPictureFile(const char* gamePath, DecodedPicture& out, std::string& reason) {
   out = DecodedPicture{};
-  std::vector<uint8_t> bytes;
-  if (!ReadGameFile(gamePath, bytes, reason)) return false;
-  if (!DecodePng(bytes.data(), bytes.size(), out, reason)) {
-    reason = std::string(gamePath) + ": " + reason;
-    return false;
-  }
-  return true;
+  return ReadThenDecode(gamePath, reason, [&](const std::vector<uint8_t>& bytes) {
+    return DecodePng(bytes.data(), bytes.size(), out, reason);
+  });
 }
 
 void CloseArchives() {
