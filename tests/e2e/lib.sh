@@ -9,7 +9,11 @@ start_display() {
   local fifo
   fifo=$(mktemp -u)
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 "${1:-1024x768x24}" -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  # -noreset: without it the server starts over whenever its last client
+  # leaves, and SDL's first look at the display (open, then close) can race
+  # the game's real connection into the dying generation: a game then runs
+  # with no window anywhere.
+  Xvfb -displayfd 3 -screen 0 "${1:-1024x768x24}" -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
   XVFB_PID=$!
   read -r -t 10 display_number <"$fifo" || fail "Xvfb did not start"
   rm -f "$fifo"
