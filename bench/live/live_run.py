@@ -326,6 +326,37 @@ def ms(ns):
     return f"{ns / 1e6:.3f} ms"
 
 
+def locate_build(args, label):
+    """Fills args.root, args.game and args.shim from args.build_dir; False
+    (with a message) when the game or the shim is missing."""
+    args.root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    build = os.path.abspath(args.build_dir)
+    args.game = os.path.join(build, "zumbo")
+    args.shim = os.path.join(build, "bench", "live", "libzumbo_live_shim.so")
+    for path in (args.game, args.shim):
+        if not os.path.exists(path):
+            print(f"{label}: {path} is missing", file=sys.stderr)
+            return False
+    return True
+
+
+def report(args, figures, notes):
+    """The figures to args.figures for figures.py, or as a table on stdout."""
+    if args.figures:
+        table_of_figures.write(args.figures, figures, notes)
+    else:
+        print()
+        print("\n".join(table_of_figures.table(figures, notes)))
+
+
+def run_main(main, label):
+    try:
+        sys.exit(main())
+    except RuntimeError as e:
+        print(f"{label}: {e}", file=sys.stderr)
+        sys.exit(1)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("build_dir")
@@ -337,15 +368,9 @@ def main():
     parser.add_argument("--figures", metavar="FILE",
                         help="write the figures to FILE for figures.py instead of printing their table")
     args = parser.parse_args()
-    args.root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-    build = os.path.abspath(args.build_dir)
-    args.game = os.path.join(build, "zumbo")
-    args.shim = os.path.join(build, "bench", "live", "libzumbo_live_shim.so")
-    args.injector = os.path.join(build, "bench", "live", "live_key_injector")
-    for path in (args.game, args.shim):
-        if not os.path.exists(path):
-            print(f"live: {path} is missing", file=sys.stderr)
-            return 1
+    if not locate_build(args, "live"):
+        return 1
+    args.injector = os.path.join(os.path.abspath(args.build_dir), "bench", "live", "live_key_injector")
     have_keys = os.path.exists(args.injector) and shutil.which("xdotool")
     if not have_keys:
         print("live: no key injector or xdotool; latency is not measured", file=sys.stderr)
@@ -411,17 +436,9 @@ def main():
         missed = sum(k["missed"] for k in keys)
         notes.append(f"key latency: medians over {len(runs_with_presses)} runs of {args.presses} presses; "
                      f"max of all {len(pooled)} presses {ms(max(pooled))}" + (f", {missed} missed" if missed else ""))
-    if args.figures:
-        table_of_figures.write(args.figures, figures, notes)
-    else:
-        print()
-        print("\n".join(table_of_figures.table(figures, notes)))
+    report(args, figures, notes)
     return 0
 
 
 if __name__ == "__main__":
-    try:
-        sys.exit(main())
-    except RuntimeError as e:
-        print(f"live: {e}", file=sys.stderr)
-        sys.exit(1)
+    run_main(main, "live")

@@ -29,7 +29,6 @@ import time
 sys.dont_write_bytecode = True  # no __pycache__ in the tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import live_run  # noqa: E402
-from live_run import table_of_figures  # noqa: E402
 
 
 def xdo(display, *args):
@@ -126,14 +125,8 @@ def main():
     parser.add_argument("--figures", metavar="FILE",
                         help="write the figures to FILE for figures.py instead of printing their table")
     args = parser.parse_args()
-    args.root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-    build = os.path.abspath(args.build_dir)
-    args.game = os.path.join(build, "zumbo")
-    args.shim = os.path.join(build, "bench", "live", "libzumbo_live_shim.so")
-    for path in (args.game, args.shim):
-        if not os.path.exists(path):
-            print(f"puzzle live: {path} is missing", file=sys.stderr)
-            return 1
+    if not live_run.locate_build(args, "puzzle live"):
+        return 1
     if not shutil.which("xdotool"):
         print("puzzle live: xdotool is missing", file=sys.stderr)
         return 1
@@ -164,16 +157,9 @@ def main():
         "puzzle_vmhwm_mib": med("vmhwm") / 1024,
     }
     notes = [f"playing: medians of {args.runs} runs of {args.seconds:g} s of play with real keys"]
-    if args.figures:
-        table_of_figures.write(args.figures, figures, notes)
-    else:
-        print("\n".join(table_of_figures.table(figures, notes)))
+    live_run.report(args, figures, notes)
     return 0
 
 
 if __name__ == "__main__":
-    try:
-        sys.exit(main())
-    except RuntimeError as e:
-        print(f"puzzle live: {e}", file=sys.stderr)
-        sys.exit(1)
+    live_run.run_main(main, "puzzle live")
