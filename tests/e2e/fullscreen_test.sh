@@ -29,9 +29,6 @@ sleep 0.3
 xdotool key alt+Return
 wait_size 800x600
 
-"$CLOSE_WINDOW" "$WINDOW"
-wait_exit "$GAME_PID" 5
-[ "$EXIT_CODE" -eq 0 ] || fail "closing ended with $EXIT_CODE"
-GAME_PID=
+close_expecting_zero "closing"
 kill "$WM_PID" 2>/dev/null || true
 echo "ok: full screen on and off"

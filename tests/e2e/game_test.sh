@@ -25,8 +25,5 @@ done
 xdotool keyup Down
 screen_is_white || fail "no title within 30 s of holding Down"
 kill -0 "$GAME_PID" || fail "the game ended on its own"
-"$CLOSE_WINDOW" "$WINDOW"
-wait_exit "$GAME_PID" 5
-[ "$EXIT_CODE" -eq 0 ] || fail "closing on the title after a game ended with $EXIT_CODE"
-GAME_PID=
+close_expecting_zero "closing on the title after a game"
 echo "ok: a game from the title to game over and back"

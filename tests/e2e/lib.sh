@@ -59,6 +59,14 @@ wait_exit() {
   fail "process $pid still running after ${limit}s"
 }
 
+# Closes the window as a player does and expects the game to end with 0.
+close_expecting_zero() {
+  "$CLOSE_WINDOW" "$WINDOW"
+  wait_exit "$GAME_PID" 5
+  [ "$EXIT_CODE" -eq 0 ] || fail "$1 ended with $EXIT_CODE"
+  GAME_PID=
+}
+
 # Sends key presses to the window, one frame or more apart.
 press() {
   xdotool windowfocus --sync "$WINDOW" 2>/dev/null || true

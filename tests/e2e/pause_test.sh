@@ -52,8 +52,5 @@ xdotool windowfocus --sync "$WINDOW"
 sleep 0.3
 moving || fail "the game did not go on after focus came back"
 
-"$CLOSE_WINDOW" "$WINDOW"
-wait_exit "$GAME_PID" 5
-[ "$EXIT_CODE" -eq 0 ] || fail "close while focused ended with $EXIT_CODE"
-GAME_PID=
+close_expecting_zero "close while focused"
 echo "ok: pause in the background"

@@ -23,8 +23,5 @@ sleep 1.5
 # The game screen has replaced the white title.
 [ "$(pixel_at 20 580)" != "FFFFFF" ] || fail "still on the white title after the fade"
 kill -0 "$GAME_PID" || fail "the game ended after Start"
-"$CLOSE_WINDOW" "$WINDOW"
-wait_exit "$GAME_PID" 5
-[ "$EXIT_CODE" -eq 0 ] || fail "closing during the game ended with $EXIT_CODE"
-GAME_PID=
+close_expecting_zero "closing during the game"
 echo "ok: title keys"

@@ -37,10 +37,7 @@ if [ "$(xdotool getwindowgeometry "$WINDOW" | grep Geometry | awk '{print $2}')"
   [ "$(pixel_at 500 590)" = "FFFFFF" ] || fail "the title is not scaled into the middle: $(pixel_at 500 590)"
 fi
 
-"$CLOSE_WINDOW" "$WINDOW"
-wait_exit "$GAME_PID" 5
-[ "$EXIT_CODE" -eq 0 ] || fail "closing the window ended with $EXIT_CODE"
-GAME_PID=
+close_expecting_zero "closing the window"
 
 # A copy that dies hard leaves nothing behind that blocks the next start,
 # and no copy leaves a file in the working directory.
@@ -52,9 +49,7 @@ sleep 0.2
 start_game
 wait_window
 kill -0 "$GAME_PID" || fail "the game did not start after a killed copy"
-"$CLOSE_WINDOW" "$WINDOW"
-wait_exit "$GAME_PID" 5
-GAME_PID=
+close_expecting_zero "closing the restarted copy"
 after=$(cd "$ROOT" && ls -A | sort)
 [ "$before" = "$after" ] || fail "files changed in the working directory"
 echo "ok: window, single copy, letterbox, close, restart after a crash"
