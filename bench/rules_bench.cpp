@@ -7,9 +7,9 @@
 #include <cstdint>
 
 #include "match_reference.h"
-#include "puzzle/board.h"
-#include "puzzle/matching.h"
-#include "puzzle/settling.h"
+#include "rules/board.h"
+#include "rules/matching.h"
+#include "rules/settling.h"
 #include "settle_reference.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "board_picture.h"
-#include "puzzle/active_piece.h"
+#include "rules/active_piece.h"
 #include "shell/random.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "puzzle/board.h"
+#include "rules/board.h"
 
 // A reset board whose lowest rows are the given rows of 9 characters: the
 // last string is row 18, the one above it row 17, and so on. Every block has

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "board_picture.h"
-#include "puzzle/board.h"
+#include "rules/board.h"
 
 namespace {
 

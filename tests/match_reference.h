@@ -5,6 +5,6 @@
 
 #include <cstdint>
 
-#include "puzzle/board.h"
+#include "rules/board.h"
 
 int32_t FindMatchesByRescan(Board& board);

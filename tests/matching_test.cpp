@@ -6,7 +6,7 @@
 
 #include "board_picture.h"
 #include "match_reference.h"
-#include "puzzle/matching.h"
+#include "rules/matching.h"
 #include "random_board.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "puzzle/next_piece.h"
+#include "rules/next_piece.h"
 #include "shell/random.h"
 
 namespace {

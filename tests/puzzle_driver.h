@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "puzzle/board.h"
+#include "rules/board.h"
 #include "puzzle/puzzle_scene.h"
 #include "shell/random.h"
 

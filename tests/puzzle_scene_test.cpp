@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "puzzle/next_piece.h"
+#include "rules/next_piece.h"
 #include "puzzle_driver.h"
 #include "shell/pad_input.h"
 #include "shell/session.h"

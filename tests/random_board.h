@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "puzzle/board.h"
+#include "rules/board.h"
 
 Board RandomBoard(std::mt19937& rng);
 

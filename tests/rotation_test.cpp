@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "board_picture.h"
-#include "puzzle/rotation.h"
+#include "rules/rotation.h"
 
 namespace {
 

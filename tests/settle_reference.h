@@ -4,6 +4,6 @@
 
 #include <cstdint>
 
-#include "puzzle/board.h"
+#include "rules/board.h"
 
 int32_t DropStepBySearch(Board& board);

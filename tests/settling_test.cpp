@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "board_picture.h"
-#include "puzzle/settling.h"
+#include "rules/settling.h"
 #include "random_board.h"
 #include "settle_reference.h"
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "puzzle/board.h"
+#include "rules/board.h"
 #include "puzzle/puzzle_scene.h"
 
 // Screen layout, in pixels of the 800 x 600 back buffer.

@@ -1,9 +1,9 @@
 #include "puzzle/puzzle_scene.h"
 
 #include "platform/platform.h"
-#include "puzzle/matching.h"
+#include "rules/matching.h"
 #include "puzzle/puzzle_draw.h"
-#include "puzzle/settling.h"
+#include "rules/settling.h"
 #include "shell/scene_view.h"
 #include "shell/session.h"
 

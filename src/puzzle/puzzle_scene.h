@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "puzzle/active_piece.h"
-#include "puzzle/board.h"
-#include "puzzle/next_piece.h"
+#include "rules/active_piece.h"
+#include "rules/board.h"
+#include "rules/next_piece.h"
 
 enum : int32_t {
   PHASE_CONTROL = 1,    // phaseTimer 0: a spawn is due; 1: a piece is active

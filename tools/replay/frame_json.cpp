@@ -3,7 +3,7 @@
 #include "shell/random.h"
 #include "shell/scene_view.h"
 #include "shell/session.h"
-#include "puzzle/board.h"
+#include "rules/board.h"
 #include "puzzle/puzzle_scene.h"
 #include "title/title_scene.h"
 

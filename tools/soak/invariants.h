@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "puzzle/board.h"
+#include "rules/board.h"
 #include "puzzle/puzzle_scene.h"
 
 // Empty when the board and the scene are sound, else what is wrong.

@@ -12,7 +12,7 @@
 
 #include "invariants.h"
 #include "platform/platform.h"
-#include "puzzle/board.h"
+#include "rules/board.h"
 #include "shell/pad_input.h"
 #include "shell/scene_view.h"
 #include "shell/session.h"

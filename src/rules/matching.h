@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "puzzle/board.h"
+#include "rules/board.h"
 
 // Marks (marked = 1) every block in a straight run of three or more blocks
 // of its colour across, down or along either diagonal, then every block

@@ -1,4 +1,4 @@
-#include "puzzle/board.h"
+#include "rules/board.h"
 
 Board TheBoard;
 

@@ -1,4 +1,4 @@
-#include "puzzle/matching.h"
+#include "rules/matching.h"
 
 #include <bit>
 

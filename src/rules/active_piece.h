@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "puzzle/board.h"
-#include "puzzle/next_piece.h"
+#include "rules/board.h"
+#include "rules/next_piece.h"
 
 enum : int32_t {
   PIECE_PAIR = 0,    // pivot and arm

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "puzzle/active_piece.h"
-#include "puzzle/board.h"
+#include "rules/active_piece.h"
+#include "rules/board.h"
 
 // One turn attempt on a newly pressed button (clockwise wins when both are
 // pressed). Every test looks one row below a cell a block will newly take;

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "puzzle/board.h"
+#include "rules/board.h"
 
 enum : int32_t {
   SETTLE_FALL_PIXELS = 16,  // fall animation per call: two calls a row

@@ -1,6 +1,6 @@
-#include "puzzle/next_piece.h"
+#include "rules/next_piece.h"
 
-#include "puzzle/board.h"
+#include "rules/board.h"
 #include "shell/random.h"
 
 // RandNext never returns a negative word, so % gives a colour 0..5.

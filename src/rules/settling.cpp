@@ -1,4 +1,4 @@
-#include "puzzle/settling.h"
+#include "rules/settling.h"
 
 // Each column is packed with two cursors instead of searching upward from
 // every empty cell: `to` is the lowest cell not yet filled, and the next

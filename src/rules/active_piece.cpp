@@ -1,6 +1,6 @@
-#include "puzzle/active_piece.h"
+#include "rules/active_piece.h"
 
-#include "puzzle/rotation.h"
+#include "rules/rotation.h"
 
 const int32_t footOffset[2][4] = {
     {1, 2, 1, 1},  // pair: only the arm below reaches two rows down

@@ -1,4 +1,4 @@
-#include "puzzle/rotation.h"
+#include "rules/rotation.h"
 
 namespace {
 
