@@ -38,6 +38,8 @@
 
 #include "platform/input.h"
 
+#include "platform/platform.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -47,15 +49,9 @@ namespace {
 
 constexpr int SELECT_PAD_1 = 0x0001;
 constexpr int SELECT_KEYBOARD = 0x1000;
-
-constexpr int BIT_DOWN = 0x01;
-constexpr int BIT_LEFT = 0x02;
-constexpr int BIT_RIGHT = 0x04;
-constexpr int BIT_UP = 0x08;
+static_assert((SELECT_PAD_1 | SELECT_KEYBOARD) == PLAT_READ_PAD_AND_KEYBOARD);
 
 constexpr int PAD_BUTTONS = 24;
-// Button k (1-based) lands on bit k + 3, so button 1 is 0x10.
-constexpr int ButtonBit(int k) { return 1 << (k + 3); }
 
 // SDL axes run -32768..32767. "Beyond 35 % of the travel" on the positive side
 // is v > 0.35 * 32767 = 11468.45, on the negative side -v > 0.35 * 32768 =
@@ -69,12 +65,12 @@ struct KeyBit {
   int bit;
 };
 constexpr KeyBit KEY_BITS[] = {
-    {SDL_SCANCODE_DOWN, BIT_DOWN},   {SDL_SCANCODE_KP_2, BIT_DOWN},
-    {SDL_SCANCODE_LEFT, BIT_LEFT},   {SDL_SCANCODE_KP_4, BIT_LEFT},
-    {SDL_SCANCODE_RIGHT, BIT_RIGHT}, {SDL_SCANCODE_KP_6, BIT_RIGHT},
-    {SDL_SCANCODE_UP, BIT_UP},       {SDL_SCANCODE_KP_8, BIT_UP},
-    {SDL_SCANCODE_Z, ButtonBit(1)},  {SDL_SCANCODE_X, ButtonBit(2)},
-    {SDL_SCANCODE_C, ButtonBit(3)},  {SDL_SCANCODE_A, ButtonBit(4)},
+    {SDL_SCANCODE_DOWN, PLAT_INPUT_DOWN},   {SDL_SCANCODE_KP_2, PLAT_INPUT_DOWN},
+    {SDL_SCANCODE_LEFT, PLAT_INPUT_LEFT},   {SDL_SCANCODE_KP_4, PLAT_INPUT_LEFT},
+    {SDL_SCANCODE_RIGHT, PLAT_INPUT_RIGHT}, {SDL_SCANCODE_KP_6, PLAT_INPUT_RIGHT},
+    {SDL_SCANCODE_UP, PLAT_INPUT_UP},       {SDL_SCANCODE_KP_8, PLAT_INPUT_UP},
+    {SDL_SCANCODE_Z, PlatInputButton(1)},  {SDL_SCANCODE_X, PlatInputButton(2)},
+    {SDL_SCANCODE_C, PlatInputButton(3)},  {SDL_SCANCODE_A, PlatInputButton(4)},
 };
 
 static_assert(SDL_CONTROLLER_BUTTON_MAX <= PAD_BUTTONS);
@@ -143,10 +139,10 @@ void SelectFirstPad() {
 
 int StickBits(int x, int y) {
   int bits = 0;
-  if (x <= -PAD_AXIS_BEYOND) bits |= BIT_LEFT;
-  if (x >= PAD_AXIS_BEYOND) bits |= BIT_RIGHT;
-  if (y <= -PAD_AXIS_BEYOND) bits |= BIT_UP;
-  if (y >= PAD_AXIS_BEYOND) bits |= BIT_DOWN;
+  if (x <= -PAD_AXIS_BEYOND) bits |= PLAT_INPUT_LEFT;
+  if (x >= PAD_AXIS_BEYOND) bits |= PLAT_INPUT_RIGHT;
+  if (y <= -PAD_AXIS_BEYOND) bits |= PLAT_INPUT_UP;
+  if (y >= PAD_AXIS_BEYOND) bits |= PLAT_INPUT_DOWN;
   return bits;
 }
 
@@ -162,7 +158,7 @@ int PadBits() {
                       SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY));
     for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b)
       if (!IsDpad(b) && SDL_GameControllerGetButton(pad, static_cast<SDL_GameControllerButton>(b)))
-        bits |= ButtonBit(b + 1);
+        bits |= PlatInputButton(b + 1);
     return bits;
   }
   SDL_Joystick* pad = input.joystick;
@@ -171,7 +167,7 @@ int PadBits() {
                     axes > 1 ? SDL_JoystickGetAxis(pad, 1) : 0);
   const int buttons = std::min(SDL_JoystickNumButtons(pad), PAD_BUTTONS);
   for (int i = 0; i < buttons; ++i)
-    if (SDL_JoystickGetButton(pad, i)) bits |= ButtonBit(i + 1);
+    if (SDL_JoystickGetButton(pad, i)) bits |= PlatInputButton(i + 1);
   return bits;
 }
 

@@ -192,14 +192,6 @@ void PlatReleasePicture(int handle) {
   if (Slot* slot = SlotOf(handle)) *slot = Slot{};
 }
 
-bool PlatPictureSize(int handle, int* width, int* height) {
-  const Slot* slot = SlotOf(handle);
-  if (!slot) return false;
-  if (width) *width = slot->width;
-  if (height) *height = slot->height;
-  return true;
-}
-
 int PlatLivePictures() {
   int live = 0;
   for (const Slot& slot : slots) live += slot.image != nullptr;

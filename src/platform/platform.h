@@ -16,7 +16,7 @@
 
 // ---- Set-up, in the order the game calls them -------------------------------
 
-void PlatSetSingleInstance(bool allowSecondCopy);  // false: a second copy fails PlatInit
+void PlatAllowSecondCopy(bool allowed);  // false: PlatInit fails while another copy runs
 void PlatSetWindowed(bool windowed);
 void PlatSetLogOutput(bool enabled);               // we never write a log file either way
 void PlatSetWindowTitle(const char* utf8Title);
@@ -54,8 +54,6 @@ int PlatLoadPicture(const char* path);  // handle or -1
 int PlatLoadTiles(const char* path, int count, int across, int down, int width, int height,
                   int* table);
 void PlatReleasePicture(int handle);  // -1 and unknown handles are ignored
-// Size of a loaded picture; false for -1 or an unknown handle.
-bool PlatPictureSize(int handle, int* width, int* height);
 // Handles loaded and not yet released (tests look for leaks with it).
 int PlatLivePictures();
 
@@ -82,9 +80,13 @@ void PlatDrawTextF(int x, int y, uint32_t colour, const char* format, ...)
 
 // ---- Pad ---------------------------------------------------------------------
 
-enum { PLAT_PAD_1 = 0x0001, PLAT_PAD_KEYBOARD = 0x1000 };
-// Input bits held now: 0x01 down, 0x02 left, 0x04 right, 0x08 up, button k
-// (1..24) sets 1 << (k + 3). selector 0x1001: pad 1 merged with the keyboard.
+// Input bits held now: the stick or arrow keys, and button k (1..24) as
+// PlatInputButton(k).
+enum { PLAT_INPUT_DOWN = 0x01, PLAT_INPUT_LEFT = 0x02, PLAT_INPUT_RIGHT = 0x04, PLAT_INPUT_UP = 0x08 };
+constexpr int PlatInputButton(int k) { return 1 << (k + 3); }
+// Selector: the first joypad merged with the keyboard (0x0001 reads the joypad
+// alone, 0x1000 the keyboard alone).
+enum { PLAT_READ_PAD_AND_KEYBOARD = 0x1001 };
 int PlatReadPad(int selector);
 
 // ---- Clock and process -------------------------------------------------------

@@ -242,7 +242,7 @@ int ProcessLiveMessages() {
 void SetPlatError(const std::string& reason) { Plat.lastError = reason; }
 const char* PlatLastError() { return Plat.lastError.c_str(); }
 
-void PlatSetSingleInstance(bool allowSecondCopy) { Plat.allowSecondCopy = allowSecondCopy; }
+void PlatAllowSecondCopy(bool allowed) { Plat.allowSecondCopy = allowed; }
 void PlatSetWindowed(bool windowed) { Plat.windowed = windowed; }
 void PlatSetLogOutput(bool) {}
 void PlatSetWindowTitle(const char* utf8Title) { Plat.title = utf8Title ? utf8Title : ""; }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "rules/board.h"
+#include "rules/input_bits.h"
 #include "rules/next_piece.h"
 
 enum : int32_t {
@@ -23,11 +24,11 @@ enum : int32_t {
 
 // The bits of the frame's held and pressed pad words that the piece reads.
 enum : int32_t {
-  INPUT_DOWN = 0x01,                 // held: fall 16/32 of a row a frame
-  INPUT_LEFT = 0x02,                 // held: step left (wins over Right)
-  INPUT_RIGHT = 0x04,                // held: step right
-  INPUT_TURN_CLOCKWISE = 0x50,       // pressed: either clockwise button
-  INPUT_TURN_COUNTERCLOCKWISE = 0xa0,  // pressed: either counter-clockwise button
+  INPUT_DOWN = PAD_DOWN,    // held: fall 16/32 of a row a frame
+  INPUT_LEFT = PAD_LEFT,    // held: step left (wins over Right)
+  INPUT_RIGHT = PAD_RIGHT,  // held: step right
+  INPUT_TURN_CLOCKWISE = PAD_BUTTON1 | PAD_BUTTON3,         // pressed: either clockwise button
+  INPUT_TURN_COUNTERCLOCKWISE = PAD_BUTTON2 | PAD_BUTTON4,  // pressed: either counter-clockwise button
 };
 
 enum : int32_t {

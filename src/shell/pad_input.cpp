@@ -2,6 +2,13 @@
 
 #include "platform/platform.h"
 
+// The platform's pad word goes to the rules untranslated: its bits must be the
+// game's bits.
+static_assert(PAD_DOWN == PLAT_INPUT_DOWN && PAD_LEFT == PLAT_INPUT_LEFT &&
+              PAD_RIGHT == PLAT_INPUT_RIGHT && PAD_UP == PLAT_INPUT_UP);
+static_assert(PAD_BUTTON1 == PlatInputButton(1) && PAD_BUTTON2 == PlatInputButton(2) &&
+              PAD_BUTTON3 == PlatInputButton(3) && PAD_BUTTON4 == PlatInputButton(4));
+
 PadInput MakePadInput() {
   PadInput pad;
   for (int i = 0; i < 32; ++i) pad.keyMask[i] = static_cast<int32_t>(1u << i);
@@ -19,4 +26,4 @@ void ApplyPadWord(PadInput& pad, int32_t raw) {
   pad.now = bits;
 }
 
-void UpdatePadInput(PadInput& pad) { ApplyPadWord(pad, PlatReadPad(PAD_READ_SELECTOR)); }
+void UpdatePadInput(PadInput& pad) { ApplyPadWord(pad, PlatReadPad(PLAT_READ_PAD_AND_KEYBOARD)); }

@@ -4,19 +4,7 @@
 
 #include <cstdint>
 
-enum : int32_t {
-  PAD_DOWN = 0x01,
-  PAD_LEFT = 0x02,
-  PAD_RIGHT = 0x04,
-  PAD_UP = 0x08,
-  PAD_BUTTON1 = 0x10,  // turn clockwise / confirm
-  PAD_BUTTON2 = 0x20,  // turn counter-clockwise / confirm
-  PAD_BUTTON3 = 0x40,  // turn clockwise / confirm
-  PAD_BUTTON4 = 0x80,  // turn counter-clockwise / confirm
-};
-
-// Selector of the pad read: the first joypad merged with the keyboard.
-constexpr int PAD_READ_SELECTOR = 0x1001;
+#include "rules/input_bits.h"
 
 struct PadInput {
   int32_t now = 0;        // game bits held at the last update

@@ -34,7 +34,7 @@ void EndFrame() {
 }
 
 int RunGame() {
-  PlatSetSingleInstance(false);
+  PlatAllowSecondCopy(false);
   PlatSetWindowed(true);
   PlatSetLogOutput(false);
   PlatSetWindowTitle("Zumbo(笑)");
