@@ -2,6 +2,7 @@
 
 #include "platform/platform.h"
 #include "puzzle/puzzle_scene.h"
+#include "shell/frame_layers_run.h"
 #include "shell/random.h"
 #include "shell/scene_view.h"
 #include "title/title_scene.h"
@@ -27,8 +28,10 @@ void RunSceneLoop() {
 }
 
 void EndFrame() {
+  RunLayersBeforeFlip();
   PlatFlip();
   if (PlatProcessMessages() < 0) SceneId = SCENE_QUIT;
+  RunLayersAfterMessages();
   RandNext();
   PlatClear();
 }

@@ -1,0 +1,21 @@
+// Layers around the game (overlay, sound, records, the run recorder) see each
+// frame at its end, through these hooks and nothing else. They read the
+// game's state (CurrentScene, Pad, SceneId) and never write it, never step the
+// generator and never change the game's own drawing: a program that adds no
+// layer (the replay tool by default) runs exactly the game.
+#pragma once
+
+struct FrameLayer {
+  // The game's frame is drawn and about to be flipped: a layer may draw on
+  // top of it here (its operations follow the game's).
+  void (*beforeFlip)(void* user) = nullptr;
+  // The frame has been flipped and its messages processed (SceneId may now
+  // be SCENE_QUIT); called before the frame's generator step.
+  void (*afterMessages)(void* user) = nullptr;
+  void* user = nullptr;
+};
+
+// Registered layers run in the order they were added; call before RunGame.
+void AddFrameLayer(const FrameLayer& layer);
+// Drops every layer (tests that run several programs in one process).
+void ClearFrameLayers();
