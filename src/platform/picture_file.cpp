@@ -3,8 +3,10 @@
 // Implements:
 //   - game paths with '\' or '/' between folders; absolute paths, drive
 //     names and "." / ".." / empty parts are refused, never repaired
-//   - the archive rule: "<first folder>.<ext>" in the working directory,
-//     when it exists, is the only source of every file under that folder;
+//   - the archive rule: "<first folder>.<ext>", when it exists at the place
+//     the folder is found (resource_paths.h: the working directory, beside
+//     the executable, the install), is the only source of every file under
+//     that folder;
 //     only a zip is accepted, and it is looked at again on every load
 //   - a 64 MiB cap on any file or member, checked before reading
 //   - PNG decoding through libpng's simplified API into 8-bit RGBA,
@@ -14,6 +16,8 @@
 //   - archives that stand in for deeper folders, or more than one per folder
 //   - use from more than one thread
 #include "platform/picture_file.h"
+
+#include "platform/resource_paths.h"
 
 #include <fcntl.h>
 #include <physfs.h>
@@ -35,6 +39,7 @@ struct ArchiveIdentity {
   ino_t inode = 0;
   off_t size = 0;
   timespec modified{};
+  std::string file;  // the name it was mounted by
 };
 
 struct ArchiveState {
@@ -172,7 +177,7 @@ bool StartArchiveLibrary(std::string& reason) {
 void Unmount(const std::string& folder) {
   auto it = g_archives.mounted.find(folder);
   if (it == g_archives.mounted.end()) return;
-  PHYSFS_unmount((folder + "." + g_archives.extension).c_str());
+  PHYSFS_unmount(it->second.file.c_str());
   g_archives.mounted.erase(it);
 }
 
@@ -199,7 +204,7 @@ bool ReadArchiveMember(const SplitPath& path, const std::string& archive, const 
       reason = archive + " is not a readable zip archive";
       return false;
     }
-    g_archives.mounted[path.folder] = ArchiveIdentity{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+    g_archives.mounted[path.folder] = ArchiveIdentity{st.st_dev, st.st_ino, st.st_size, st.st_mtim, archive};
   }
 
   const std::string inside = path.folder + "/" + path.rest;
@@ -262,18 +267,33 @@ void SetArchiveExtension(const char* ext) {
   std::map<std::string, ArchiveIdentity> mounted;
   mounted.swap(g_archives.mounted);
   for (const auto& entry : mounted) {
-    PHYSFS_unmount((entry.first + "." + g_archives.extension).c_str());
+    PHYSFS_unmount(entry.second.file.c_str());
   }
   g_archives.extension = ext != nullptr ? ext : "";
+}
+
+ResourcePlace FindGameFolder(const char* gamePath) {
+  SplitPath path;
+  std::string reason;
+  if (!SplitGamePath(gamePath, path, reason) || path.folder.empty()) return ResourcePlace{};
+  return ChooseResourcePlace(path.folder, g_archives.extension, ResourcePlaces());
 }
 
 bool ReadGameFile(const char* gamePath, std::vector<uint8_t>& bytes, std::string& reason) {
   bytes.clear();
   SplitPath path;
   if (!SplitGamePath(gamePath, path, reason)) return false;
-  if (path.folder.empty() || g_archives.extension.empty()) return ReadPlainFile(path.plain, bytes, reason);
+  if (path.folder.empty()) return ReadPlainFile(path.plain, bytes, reason);
+  const ResourcePlace place = ChooseResourcePlace(path.folder, g_archives.extension, ResourcePlaces());
+  if (!place.found) {
+    reason = "no " + path.folder + " folder" + (g_archives.extension.empty() ? "" : " or " + path.folder + "." + g_archives.extension) +
+             " where the game looks";
+    return false;
+  }
+  path.plain = place.prefix + path.plain;
+  if (g_archives.extension.empty()) return ReadPlainFile(path.plain, bytes, reason);
 
-  const std::string archive = path.folder + "." + g_archives.extension;
+  const std::string archive = place.prefix + path.folder + "." + g_archives.extension;
   struct stat st {};
   if (stat(archive.c_str(), &st) != 0) {
     if (errno != ENOENT && errno != ENOTDIR) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/resource_paths.h"
+
 struct DecodedPicture {
   int width = 0;
   int height = 0;
@@ -25,12 +27,16 @@ constexpr size_t PICTURE_MAX_FILE_BYTES = size_t{64} << 20;
 void SetArchiveExtension(const char* ext);
 
 // Reads the whole file for a game path such as "resource\title.png" ('\' or
-// '/' between folders, relative to the working directory). When
-// "<first folder>.<ext>" exists it is the only source: a zip whose member is
-// the rest of the path. Absolute paths and "..", "." or empty parts are
+// '/' between folders), its first folder looked for where resource_paths.h
+// says. When "<first folder>.<ext>" exists there it is the only source: a
+// zip whose member is the rest of the path. Absolute paths and "..", "." or empty parts are
 // refused. false + reason on any failure; never more than
 // PICTURE_MAX_FILE_BYTES read.
 bool ReadGameFile(const char* gamePath, std::vector<uint8_t>& bytes, std::string& reason);
+
+// Where ReadGameFile looks for a game path's first folder: the places tried
+// and the one that holds it, if any (not found for a path without a folder).
+ResourcePlace FindGameFolder(const char* gamePath);
 
 // Decodes PNG bytes. false + reason for anything but a sound picture.
 bool DecodePng(const uint8_t* data, size_t size, DecodedPicture& out, std::string& reason);

@@ -1,9 +1,13 @@
 // Implements: the table of picture handles, whole pictures and tiles cut from
 // one picture (sharing one texture), release, texture filtering, and an opaque
 // copy for pictures drawn without their transparency at partial strength.
+// A picture that fails is named on standard error once a run, with the
+// places looked in and the reason; when its folder is nowhere at all, a
+// line a player can act on comes first.
 // Does not: read or decode files (picture_file.cpp).
 #include <SDL.h>
 
+#include <cstdio>
 #include <memory>
 
 #include "platform/picture_file.h"
@@ -135,7 +139,34 @@ std::string FileNameOf(const char* path) {
   return cut == std::string::npos ? name : name.substr(cut + 1);
 }
 
+std::string JoinPlaces(const std::vector<std::string>& places) {
+  std::string joined;
+  for (const std::string& place : places) joined += (joined.empty() ? "" : ", ") + place;
+  return joined;
+}
+
 }  // namespace
+
+void ReportPictureFailure(const char* path, const std::string& reason) {
+  std::string shown = path;
+  for (char& c : shown) c = c == '\\' ? '/' : c;
+  if (!Plat.reportedPictures.insert(shown).second) return;
+  const ResourcePlace place = FindGameFolder(path);
+  const std::string places = JoinPlaces(place.tried);
+  if (!place.found && !place.tried.empty() && !Plat.reportedNoPictures) {
+    Plat.reportedNoPictures = true;
+    std::fprintf(stderr,
+                 "zumbo: the game's pictures were not found (looked in %s): "
+                 "its screens stay blank until it is installed again\n",
+                 places.c_str());
+  }
+  if (places.empty() || !place.found) {
+    std::fprintf(stderr, "zumbo: picture %s not loaded: %s\n", shown.c_str(), reason.c_str());
+  } else {
+    std::fprintf(stderr, "zumbo: picture %s not loaded (looked in %s): %s\n", shown.c_str(), places.c_str(),
+                 reason.c_str());
+  }
+}
 
 int PlatLoadPicture(const char* path) {
   if (!path) return -1;
@@ -143,6 +174,7 @@ int PlatLoadPicture(const char* path) {
   std::shared_ptr<Image> image = LoadImage(path, reason);
   if (!image) {
     SetPlatError(reason);
+    ReportPictureFailure(path, reason);
     return -1;
   }
   Slot slot;
@@ -163,6 +195,7 @@ int PlatLoadTiles(const char* path, int count, int across, int down, int width, 
   std::shared_ptr<Image> image = LoadImage(path, reason);
   if (!image) {
     SetPlatError(reason);
+    ReportPictureFailure(path, reason);
     return -1;
   }
   // Every tile must lie inside the picture; a short picture is refused whole
@@ -172,6 +205,7 @@ int PlatLoadTiles(const char* path, int count, int across, int down, int width, 
   if (static_cast<int64_t>(colsUsed) * width > image->width ||
       static_cast<int64_t>(rowsUsed) * height > image->height) {
     SetPlatError("picture too small for its tiles");
+    ReportPictureFailure(path, Plat.lastError);
     return -1;
   }
   const std::string name = FileNameOf(path);

@@ -3,6 +3,7 @@
 // Platform-internal.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,8 @@ struct PlatformState {
 
   FramePacer pacer;
   std::string lastError;
+  std::set<std::string> reportedPictures;  // failed pictures already named on stderr
+  bool reportedNoPictures = false;         // the folder was nowhere, and we said so
 };
 
 extern PlatformState Plat;
@@ -116,11 +119,16 @@ void TextCloseFont();
 // A white texture of the string, cached; null when there is no font.
 SDL_Texture* TextTexture(const std::string& utf8, int* width, int* height);
 
-// Instance guard (instance_guard.cpp).
-bool AcquireInstanceGuard(const std::string& name);
+// Instance guard (instance_guard.cpp): one copy per user and display. A
+// refused copy has asked the holder to bring its window forward.
+bool AcquireInstanceGuard(const std::string& name, const std::string& display);
+// Whether another copy asked since the last call; never blocks.
+bool InstanceGuardAsked();
 void ReleaseInstanceGuard();
 
 void SetPlatError(const std::string& reason);
+// Names a picture that could not be loaded on stderr, once a run (pictures.cpp).
+void ReportPictureFailure(const char* path, const std::string& reason);
 
 // Whether the default font has a glyph for every character of the string.
 bool TextHasGlyphs(const char* utf8);

@@ -3,11 +3,15 @@
 // screen); the renderer choice; the flip with our own 60 Hz pacing (vsync
 // only where it is a real 60 Hz display on a real GPU, and watched even
 // there); message processing with the pause while unfocused or minimised; the
-// window-less modes (scripted, offscreen).
+// window-less modes (scripted, offscreen). A live game runs only on a driver
+// that shows a window (X11, Wayland), one copy per display, with the game's
+// icon; a refused start says why on stderr.
 // Does not: read pictures, rasterise or read the pad (their own files).
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 #include "platform/input.h"
@@ -37,10 +41,66 @@ bool vsyncPacing = false;
 int vsyncEarly = 0;
 int64_t lastPresentNs = 0;
 
+std::string EnvOrEmpty(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+// Why no window system could be reached, in a player's words.
+std::string NoDisplayReason() {
+  const std::string x11 = EnvOrEmpty("DISPLAY"), wayland = EnvOrEmpty("WAYLAND_DISPLAY");
+  if (x11.empty() && wayland.empty()) return "no display to open the window on (DISPLAY is not set)";
+  if (!x11.empty()) return "no display server answers at DISPLAY=" + x11;
+  return "no Wayland display answers at WAYLAND_DISPLAY=" + wayland;
+}
+
+// Which display the window opens on, for the one-copy guard: ":0" and
+// ":0.0" are the same X display; a Wayland display is a socket in the
+// user's runtime folder.
+std::string DisplayIdentity(const char* driver) {
+  if (std::strcmp(driver, "wayland") == 0) {
+    std::string name = EnvOrEmpty("WAYLAND_DISPLAY");
+    if (name.empty()) name = "wayland-0";
+    return "wayland:" + (name[0] == '/' ? name : EnvOrEmpty("XDG_RUNTIME_DIR") + "/" + name);
+  }
+  std::string display = EnvOrEmpty("DISPLAY");
+  const size_t colon = display.rfind(':');
+  const size_t dot = display.find('.', colon == std::string::npos ? 0 : colon);
+  if (colon != std::string::npos && dot != std::string::npos) display.erase(dot);
+  return "x11:" + display;
+}
+
+// The game's icon on its window, from the picture beside the game's others.
+void SetWindowIcon() {
+  const char* path = "resource\\icon.png";
+  DecodedPicture icon;
+  std::string reason;
+  if (!LoadPictureFile(path, icon, reason)) {
+    ReportPictureFailure(path, reason);
+    return;
+  }
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon.rgba.data(), icon.width, icon.height, 32,
+                                                            icon.width * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!surface) return;
+  SDL_SetWindowIcon(Plat.window, surface);
+  SDL_FreeSurface(surface);
+}
+
 bool InitLive() {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
-    SetPlatError(std::string("SDL could not start: ") + SDL_GetError());
+    SetPlatError(NoDisplayReason() + " (" + SDL_GetError() + ")");
+    return false;
+  }
+  // With no display SDL falls back to drivers that show nothing; a game
+  // running there would be unseen and hold the one-copy guard for ever.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || (std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0)) {
+    SetPlatError(NoDisplayReason() + " (video driver: " + (driver ? driver : "none") + ")");
+    return false;
+  }
+  if (!Plat.allowSecondCopy && !AcquireInstanceGuard("zumbo", DisplayIdentity(driver))) {
+    SetPlatError("another copy of the game is running on this display; it has been brought to the front");
     return false;
   }
   Plat.softwareRenderer = !HasRenderNode();
@@ -59,6 +119,7 @@ bool InitLive() {
     return false;
   }
   Plat.fullscreen = !Plat.windowed;
+  SetWindowIcon();
   uint32_t format = SDL_PIXELFORMAT_ARGB8888;
   if (Plat.softwareRenderer) {
     SDL_Surface* surface = SDL_GetWindowSurface(Plat.window);
@@ -223,14 +284,30 @@ bool NextQueuedEvent(SDL_Event& event) {
   return SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1;
 }
 
+// Another copy was started on this display: show the window it would have
+// opened, ours.
+void ShowWhenAsked() {
+  if (!InstanceGuardAsked()) return;
+  if (SDL_GetWindowFlags(Plat.window) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(Plat.window);
+  SDL_RaiseWindow(Plat.window);
+}
+
+// How long the paused game sleeps on the window system before it looks
+// whether another copy asked to be shown.
+constexpr int PAUSED_WAKE_MS = 200;
+
 int ProcessLiveMessages() {
   SDL_Event event;
   if (!Plat.pumpedThisFrame) SDL_PumpEvents();
   Plat.pumpedThisFrame = false;
   while (!Plat.closed && NextQueuedEvent(event)) HandleEvent(event);
+  ShowWhenAsked();
   if (!Plat.closed && (Plat.focusLost || Plat.minimised)) {
     // The game stands still in the background: block on events, no CPU.
-    while (!Plat.closed && (Plat.focusLost || Plat.minimised) && SDL_WaitEvent(&event)) HandleEvent(event);
+    while (!Plat.closed && (Plat.focusLost || Plat.minimised)) {
+      if (SDL_WaitEventTimeout(&event, PAUSED_WAKE_MS)) HandleEvent(event);
+      ShowWhenAsked();
+    }
     while (!Plat.closed && SDL_PollEvent(&event)) HandleEvent(event);
     PacerReset(Plat.pacer, MonotonicNs());
   }
@@ -252,10 +329,6 @@ void PlatUseOffscreen() { Plat.mode = PlatMode::Offscreen; }
 
 int PlatInit() {
   if (Plat.initialised) return 0;
-  if (Plat.mode == PlatMode::Live && !Plat.allowSecondCopy && !AcquireInstanceGuard("zumbo")) {
-    SetPlatError("another copy of the game is running");
-    return -1;
-  }
   bool ok = true;
   switch (Plat.mode) {
     case PlatMode::Live: ok = InitLive(); break;
@@ -264,6 +337,8 @@ int PlatInit() {
   }
   if (!ok) {
     const std::string reason = Plat.lastError;
+    // A live start that fails leaves the player nothing else to go by.
+    if (Plat.mode == PlatMode::Live) std::fprintf(stderr, "zumbo: %s\n", reason.c_str());
     PlatShutdown();
     SetPlatError(reason);
     return -1;

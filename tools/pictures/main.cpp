@@ -1,6 +1,7 @@
-// zumbo-make-pictures FOLDER: draws the six pictures the game loads and
-// writes them into FOLDER. The same program on the same fonts writes the
-// same bytes, so the committed pictures can always be made again.
+// zumbo-make-pictures FOLDER [ICON_FOLDER]: draws the six pictures the game
+// loads and the window's icon into FOLDER, and the desktop's icons at every
+// size into ICON_FOLDER. The same program on the same fonts writes the same
+// bytes, so the committed pictures can always be made again.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -227,16 +228,40 @@ Canvas MakeGameOver(const Lettering& font, const Lettering& small) {
   return c;
 }
 
+// The application icon, `size` pixels square: four blocks of the game on a
+// rounded tile of the well's own dark blue, so it reads as the game at a
+// glance in a menu or a task bar, down to 16 px.
+Canvas MakeIcon(int size) {
+  Canvas c(size, size);
+  float s = static_cast<float>(size);
+  float edge = std::max(1.0f, s / 32.0f);
+  Sdf tile = RoundRect(edge * 0.5f, edge * 0.5f, s - edge * 0.5f, s - edge * 0.5f, s * 0.2f);
+  c.Fill(tile, Solid(INK));
+  c.Fill(Grow(tile, -edge), VerticalGradient(0, Hex(0x2A2F5C), s, WELL_BOTTOM));
+  float margin = s * 0.12f, gap = s * 0.03f;
+  float block = (s - 2 * margin - gap) / 2;
+  const int kinds[2][2] = {{0, 3}, {1, 2}};
+  for (int row = 0; row < 2; ++row) {
+    for (int column = 0; column < 2; ++column) {
+      DrawBlock(c, margin + column * (block + gap), margin + row * (block + gap), block, kinds[row][column]);
+    }
+  }
+  return c;
+}
+
+constexpr int ICON_SIZES[] = {16, 32, 48, 64, 128, 256};
+
 }  // namespace
 }  // namespace pictures
 
 int main(int argc, char** argv) {
   using namespace pictures;
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: %s FOLDER [ICON_FOLDER]\n", argv[0]);
     return 2;
   }
   std::string folder = argv[1];
+  std::string iconFolder = argc == 3 ? argv[2] : "";
   try {
     Lettering display("M PLUS 1", "Black", DISPLAY_TEXT);
     Lettering label("M PLUS 1", "ExtraBold", DISPLAY_TEXT);
@@ -252,6 +277,7 @@ int main(int argc, char** argv) {
         {"blocks.png", MakeBlocks(), false},
         {"zumboback.png", MakeBackground(display, label), true},
         {"gameover.png", MakeGameOver(display, label), false},
+        {"icon.png", MakeIcon(64), false},
     };
     for (const Output& o : outputs) {
       std::string path = folder + "/" + o.name;
@@ -261,6 +287,16 @@ int main(int argc, char** argv) {
         return 1;
       }
       std::printf("%s %dx%d\n", path.c_str(), o.canvas.Width(), o.canvas.Height());
+    }
+    for (int size : ICON_SIZES) {
+      if (iconFolder.empty()) break;
+      std::string path = iconFolder + "/zumbo-" + std::to_string(size) + ".png";
+      std::string failure = MakeIcon(size).WritePng(path, false);
+      if (!failure.empty()) {
+        std::fprintf(stderr, "zumbo-make-pictures: %s: %s\n", path.c_str(), failure.c_str());
+        return 1;
+      }
+      std::printf("%s %dx%d\n", path.c_str(), size, size);
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "zumbo-make-pictures: %s\n", e.what());

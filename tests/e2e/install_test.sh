@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# An installed game plays from anywhere: `cmake --install` into a fresh
+# prefix, then the game started from / shows the title with its pictures
+# and its icon, and so does a copy of the prefix moved elsewhere. The
+# installed desktop entry, AppStream file, icons and manual page pass their
+# checkers.
+source "$(dirname "$0")/lib.sh"
+
+tmp=$(mktemp -d)
+start_display
+trap 'cleanup; rm -rf "$tmp"' EXIT
+
+cmake --install "$BUILD" --prefix "$tmp/prefix" >/dev/null
+share="$tmp/prefix/share"
+id=org.zumbo.Zumbo
+out=$(desktop-file-validate "$share/applications/$id.desktop" 2>&1) || fail "desktop entry: $out"
+[ -z "$out" ] || fail "desktop-file-validate says: $out"
+appstreamcli validate --no-net "$share/metainfo/$id.metainfo.xml" >"$tmp/appstream" 2>&1 ||
+  fail "AppStream file: $(cat "$tmp/appstream")"
+grep -q '<screenshot' "$share/metainfo/$id.metainfo.xml" || fail "no screenshot in the AppStream file"
+grep -q '<release version=' "$share/metainfo/$id.metainfo.xml" || fail "no release in the AppStream file"
+for size in 16 32 48 64 128 256; do
+  icon="$share/icons/hicolor/${size}x${size}/apps/$id.png"
+  [ "$(identify -format %wx%h "$icon")" = "${size}x${size}" ] || fail "icon $icon is not ${size}x${size}"
+done
+warnings=$(gzip -dc "$share/man/man6/zumbo.6.gz" | LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z 2>&1)
+[ -z "$warnings" ] || fail "manual page: $warnings"
+
+# The title with its pictures: white at the bottom, the Exit entry's navy
+# pill where a title without pictures is white too.
+title_with_pictures() {
+  for _ in $(seq 100); do
+    [ "$(pixel_at 20 580)" = "FFFFFF" ] && [ "$(pixel_at 499 448)" = "2E346B" ] && return 0
+    sleep 0.05
+  done
+  fail "$1: no title with its pictures (pixel $(pixel_at 499 448))"
+}
+
+play_from_root() {
+  local prefix=$1
+  (cd / && exec "$prefix/bin/zumbo" 2>"$tmp/stderr") &
+  GAME_PID=$!
+  wait_window
+  title_with_pictures "$prefix"
+  xprop -id "$WINDOW" _NET_WM_ICON | grep -q 'Icon (64 x 64)' || fail "$prefix: the window has no 64 x 64 icon"
+  close_expecting_zero "$prefix"
+  [ ! -s "$tmp/stderr" ] || fail "$prefix: the game said: $(cat "$tmp/stderr")"
+}
+
+play_from_root "$tmp/prefix"
+mv "$tmp/prefix" "$tmp/moved"
+play_from_root "$tmp/moved"
+echo "ok: installed and moved prefix play from /, with icon; desktop entry, AppStream, icons and manual pass"

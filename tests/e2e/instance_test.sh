@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# One copy per display: copies on two displays both run; a second copy on
+# the same display brings the first one's minimised window back and ends
+# with 255 and a message.
+source "$(dirname "$0")/lib.sh"
+
+start_display
+first_display=$DISPLAY
+first_xvfb=$XVFB_PID
+start_display
+second_display=$DISPLAY
+second_xvfb=$XVFB_PID
+tmp=$(mktemp -d)
+other_pid=
+trap 'kill $other_pid $first_xvfb 2>/dev/null || true; cleanup; rm -rf "$tmp"' EXIT
+
+visible() { xdotool search --onlyvisible --name '^Zumbo' 2>/dev/null | head -n 1; }
+
+export DISPLAY=$first_display
+openbox >/dev/null 2>&1 &
+other_pid=$!
+start_game
+wait_window
+first_pid=$GAME_PID
+
+export DISPLAY=$second_display
+start_game
+wait_window
+kill -0 "$first_pid" || fail "the copy on the first display ended when one started on the second"
+close_expecting_zero "the copy on the second display"
+
+export DISPLAY=$first_display
+GAME_PID=$first_pid
+xdotool windowminimize --sync "$WINDOW" 2>/dev/null || xdotool windowminimize "$WINDOW"
+for _ in $(seq 100); do [ -z "$(visible)" ] && break; sleep 0.05; done
+[ -z "$(visible)" ] || fail "the window could not be minimised"
+
+set +e
+(cd "$ROOT" && exec "$GAME" 2>"$tmp/err")
+code=$?
+set -e
+[ "$code" -eq 255 ] || fail "a second copy on the same display ended with $code"
+grep -q '^zumbo: another copy of the game is running on this display' "$tmp/err" ||
+  fail "the second copy said: $(cat "$tmp/err")"
+for _ in $(seq 100); do [ -n "$(visible)" ] && break; sleep 0.05; done
+[ -n "$(visible)" ] || fail "the first copy's window was not brought back"
+kill -0 "$first_pid" || fail "the first copy ended"
+WINDOW=$(visible)
+close_expecting_zero "the first copy"
+echo "ok: one copy per display; a second copy brings the first forward and ends with 255"
