@@ -42,7 +42,8 @@ play_from_root() {
   GAME_PID=$!
   wait_window
   title_with_pictures "$prefix"
-  xprop -id "$WINDOW" _NET_WM_ICON | grep -q 'Icon (64 x 64)' || fail "$prefix: the window has no 64 x 64 icon"
+  xprop -id "$WINDOW" _NET_WM_ICON >"$tmp/icon"
+  grep -q 'Icon (64 x 64)' "$tmp/icon" || fail "$prefix: the window has no 64 x 64 icon: $(head -n 2 "$tmp/icon")"
   close_expecting_zero "$prefix"
   [ ! -s "$tmp/stderr" ] || fail "$prefix: the game said: $(cat "$tmp/stderr")"
 }

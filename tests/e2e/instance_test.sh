@@ -14,7 +14,7 @@ tmp=$(mktemp -d)
 other_pid=
 trap 'kill $other_pid $first_xvfb 2>/dev/null || true; cleanup; rm -rf "$tmp"' EXIT
 
-visible() { xdotool search --onlyvisible --name '^Zumbo' 2>/dev/null | head -n 1; }
+visible() { xdotool search --onlyvisible --name '^Zumbo' 2>/dev/null | sed -n 1p || true; }
 
 export DISPLAY=$first_display
 openbox >/dev/null 2>&1 &
@@ -22,6 +22,7 @@ other_pid=$!
 start_game
 wait_window
 first_pid=$GAME_PID
+first_window=$WINDOW
 
 export DISPLAY=$second_display
 start_game
@@ -31,6 +32,7 @@ close_expecting_zero "the copy on the second display"
 
 export DISPLAY=$first_display
 GAME_PID=$first_pid
+WINDOW=$first_window
 xdotool windowminimize --sync "$WINDOW" 2>/dev/null || xdotool windowminimize "$WINDOW"
 for _ in $(seq 100); do [ -z "$(visible)" ] && break; sleep 0.05; done
 [ -z "$(visible)" ] || fail "the window could not be minimised"
