@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_entries.h"
+#include "fuzz/replay_entries.h"
 #include "platform/picture_file.h"
 
 namespace {
@@ -68,6 +69,20 @@ TEST(FuzzRegression, EveryPngSeedDecodes) {
     DecodedPicture picture;
     std::string reason;
     EXPECT_TRUE(DecodePng(bytes.data(), bytes.size(), picture, reason)) << input.filename() << ": " << reason;
+  }
+}
+
+TEST(FuzzRegression, ReplayParsersTakeEveryInput) {
+  using Entry = int (*)(const uint8_t*, size_t);
+  for (const auto& [target, entry] : {std::pair<const char*, Entry>{"replay_script", FuzzReplayScript},
+                                      std::pair<const char*, Entry>{"replay_options", FuzzReplayOptions}}) {
+    const std::vector<fs::path> inputs = AllInputs(target);
+    EXPECT_FALSE(inputs.empty()) << "no inputs for " << target;
+    for (const fs::path& input : inputs) {
+      SCOPED_TRACE(input.filename().string());
+      const Bytes bytes = ReadAll(input);
+      entry(bytes.data(), bytes.size());
+    }
   }
 }
 

@@ -22,6 +22,29 @@ set +e
 set -e
 [ "$code" -eq 2 ] && [ ! -s "$tmp/out" ] || fail "--frames 0 gave $code"
 
+# Every input, output or shot that fails ends with a message and a non-zero
+# code: 2 for bad input, 1 for output lost. Each row: code, what the message
+# says, then the arguments after --seed 1.
+mkdir -p "$tmp/shots/frame-000001.png"  # a folder where a shot must go
+while IFS='|' read -r want says args; do
+  set +e
+  eval "\"\$REPLAY\" --seed 1 $args" >"$tmp/out" 2>"$tmp/err"
+  code=$?
+  set -e
+  [ "$code" -eq "$want" ] || fail "$args gave $code, not $want: $(cat "$tmp/err")"
+  grep -qF -- "$says" "$tmp/err" || fail "$args said '$(cat "$tmp/err")', not '$says'"
+done <<'ROWS'
+2|is larger than|--script /dev/zero
+2|is a folder|--script "$tmp"
+2|cannot open the script|--script "$tmp/missing"
+2|No such file or directory|--script "$tmp/missing"
+2|--script needs a file name|--script ""
+2|--shots needs a folder name|--shots "" --shot 1
+1|cannot write the output: No space left on device|--frames 3 >/dev/full
+1|could not be written|--frames 3 --shots "$tmp/shots" --shot 1
+1|no shot of frame 9: the run ended after frame 2|--frames 3 --shots "$tmp/shots" --shot 0,9
+ROWS
+
 # --frames N prints frames 0..N-1 and ends with 0.
 "$REPLAY" --seed 7 --frames 3 >"$tmp/out"
 [ "$(wc -l <"$tmp/out")" -eq 3 ] || fail "--frames 3 printed $(wc -l <"$tmp/out") lines"

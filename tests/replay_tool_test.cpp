@@ -27,24 +27,47 @@ TEST(ReplayScript, ReadsWordsRunsClosesAndSkipsCommentsAndBlanks) {
     EXPECT_EQ(entry.close, e.close) << "frame " << e.frame;
   }
   EXPECT_EQ(script.At(1).pad, 0xa1) << "looking back works too";
+
+  ASSERT_TRUE(ParseScript("0*3000000000\n5\n", script, error)) << error;
+  EXPECT_EQ(script.At(2999999999).pad, 0) << "frames past 2^31 count on";
+  EXPECT_EQ(script.At(3000000000).pad, 5);
+  EXPECT_EQ(script.At(3000000001).pad, 0);
+
+  ASSERT_TRUE(ParseScript("1*9223372036854775807\n2*9223372036854775807\n", script, error)) << error;
+  EXPECT_EQ(script.At(INT64_MAX - 1).pad, 1) << "counts that add up past the largest frame";
+  EXPECT_EQ(script.At(INT64_MAX).pad, 2);
 }
 
-TEST(ReplayScript, RejectsBadLinesNamingThem) {
+TEST(ReplayScript, RejectsBadLinesNamingAndShowingThemEscaped) {
+  using namespace std::string_literals;
   const struct {
-    const char* text;
-    const char* line;
+    std::string text;
+    const char* start;  // the message begins with the line's number and its text, escaped
   } cases[] = {
-      {"0\nzz\n", "line 2:"},        {"123456789\n", "line 1:"}, {"0\n\n1*0\n", "line 3:"},
-      {"1*\n", "line 1:"},           {"*3\n", "line 1:"},        {"1*-2\n", "line 1:"},
-      {"1 * 2\n", "line 1:"},        {"Close\n", "line 1:"},     {"0x10\n", "line 1:"},
-      {"1*99999999999999999999\n", "line 1:"},
+      {"0\nzz\n", "line 2 'zz': "},
+      {"123456789\n", "line 1 '123456789': "},
+      {"0\n\n1*0\n", "line 3 '1*0': "},
+      {"1*\n", "line 1 '1*': "},
+      {"*3\n", "line 1 '*3': "},
+      {"1*-2\n", "line 1 '1*-2': "},
+      {"1 * 2\n", "line 1 '1 * 2': "},
+      {"Close\n", "line 1 'Close': "},
+      {"0x10\n", "line 1 '0x10': "},
+      {"1*99999999999999999999\n", "line 1 '1*99999999999999999999': "},
+      // What the terminal would hide, cut short or obey.
+      {"10\0\n"s, "line 1 '10\\x00': "},
+      {"10\r\r\n", "line 1 '10\\r': "},
+      {"\x1b]0;pwn\x07\n", "line 1 '\\x1b]0;pwn\\x07': "},
+      {"\t1\\'\xff\n", "line 1 '\\t1\\\\\\'\\xff': "},
+      {std::string(500, '7') + "\n", "line 1 '7777777777"},
   };
   for (const auto& c : cases) {
     Script script;
     std::string error;
-    EXPECT_FALSE(ParseScript(c.text, script, error)) << c.text;
-    EXPECT_EQ(error.rfind(c.line, 0), 0u) << c.text << " gave '" << error << "'";
-    EXPECT_EQ(error.find('\n'), std::string::npos) << "one line";
+    EXPECT_FALSE(ParseScript(c.text, script, error)) << c.start;
+    EXPECT_EQ(error.rfind(c.start, 0), 0u) << c.start << " gave '" << error << "'";
+    EXPECT_EQ(error.find_first_of(std::string("\n\r\x1b\0"s)), std::string::npos) << error;
+    EXPECT_LT(error.size(), 200u) << "a long line is cut short";
   }
 }
 
@@ -56,36 +79,45 @@ bool Parse(std::vector<const char*> args, ReplayOptions& options, std::string& e
 TEST(ReplayOptions, AcceptsTheWholeSet) {
   ReplayOptions options;
   std::string error;
-  ASSERT_TRUE(Parse({"--seed", "-2147483648", "--script", "-", "--frames", "7", "--draws", "--quiet", "--shots", "d",
-                     "--shot", "0,5,12"},
+  ASSERT_TRUE(Parse({"--seed", "-2147483648", "--script", "-", "--frames", "3000000000", "--draws", "--quiet",
+                     "--shots", "d", "--shot", "0,5,2147483648"},
                     options, error))
       << error;
   EXPECT_EQ(options.seed, INT32_MIN);
   EXPECT_EQ(options.scriptPath, "-");
-  EXPECT_EQ(options.frames, 7);
+  EXPECT_EQ(options.frames, 3000000000);
   EXPECT_TRUE(options.draws);
   EXPECT_TRUE(options.quiet);
-  EXPECT_EQ(options.shots, (std::vector<int>{0, 5, 12}));
+  EXPECT_EQ(options.shots, (std::vector<int64_t>{0, 5, 2147483648}));
 }
 
-TEST(ReplayOptions, RejectsMalformedOnes) {
-  const std::vector<std::vector<const char*>> cases = {
-      {},                                    // no seed
-      {"--seed", "2147483648"},              // out of range
-      {"--seed", "12a"},
-      {"--seed"},
-      {"--seed", "1", "--frames", "0"},
-      {"--seed", "1", "--frames", "x"},
-      {"--seed", "1", "--shots", "d"},       // without --shot
-      {"--seed", "1", "--shot", "1"},        // without --shots
-      {"--seed", "1", "--shots", "d", "--shot", "1,,2"},
-      {"--seed", "1", "--bogus"},
+TEST(ReplayOptions, RejectsMalformedOnesSayingWhy) {
+  const struct {
+    std::vector<const char*> args;
+    const char* says;
+  } cases[] = {
+      {{}, "--seed is required"},
+      {{"--seed", "2147483648"}, "not '2147483648'"},
+      {{"--seed", "12a"}, "not '12a'"},
+      {{"--seed"}, "--seed needs a value"},
+      {{"--seed", "1", "--frames", "0"}, "--frames must be"},
+      {{"--seed", "1", "--frames", "x"}, "--frames must be"},
+      {{"--seed", "1", "--frames", "9223372036854775808"}, "--frames must be"},
+      {{"--seed", "1", "--shots", "d"}, "go together"},
+      {{"--seed", "1", "--shot", "1"}, "go together"},
+      {{"--seed", "1", "--shots", "d", "--shot", "1,,2"}, "--shot takes"},
+      {{"--seed", "1", "--shots", "d", "--shot", "-1"}, "--shot takes"},
+      {{"--seed", "1", "--bogus"}, "unknown option '--bogus'"},
+      {{"--seed", "1", "--\x1b[2J"}, "unknown option '--\\x1b[2J'"},
+      // An empty name would run with no input, or shoot into the working folder.
+      {{"--seed", "1", "--script", ""}, "--script needs a file name"},
+      {{"--seed", "1", "--shots", "", "--shot", "1"}, "--shots needs a folder name"},
   };
-  for (const auto& args : cases) {
+  for (const auto& c : cases) {
     ReplayOptions options;
     std::string error;
-    EXPECT_FALSE(Parse(args, options, error)) << (args.empty() ? "(none)" : args.back());
-    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(Parse(c.args, options, error)) << c.says;
+    EXPECT_NE(error.find(c.says), std::string::npos) << "'" << error << "' does not say " << c.says;
   }
 }
 

@@ -11,13 +11,15 @@ struct DriverState {
   int frames = 0;
 };
 
-int32_t PadWord(void* user, int frame) {
+int32_t PadWord(void* user, int64_t index) {
+  const int frame = static_cast<int>(index);  // a test's run stays short
   const ScriptedGame& game = *static_cast<DriverState*>(user)->game;
   if (game.pad) return game.pad(frame);
   return frame >= 0 && static_cast<size_t>(frame) < game.pads.size() ? game.pads[frame] : 0;
 }
 
-bool CloseAt(void* user, int frame) {
+bool CloseAt(void* user, int64_t index) {
+  const int frame = static_cast<int>(index);
   const ScriptedGame& game = *static_cast<DriverState*>(user)->game;
   if (game.close) return game.close(frame);
   return std::find(game.closeFrames.begin(), game.closeFrames.end(), frame) != game.closeFrames.end();
@@ -25,7 +27,7 @@ bool CloseAt(void* user, int frame) {
 
 bool Observe(void* user, const ScriptedFrame& frame) {
   auto* state = static_cast<DriverState*>(user);
-  state->frames = frame.index + 1;
+  state->frames = static_cast<int>(frame.index) + 1;
   bool goOn = frame.index + 1 < state->game->maxFrames;
   if (state->game->onFrame && !state->game->onFrame(frame)) goOn = false;
   return goOn;
@@ -42,7 +44,7 @@ ScriptedResult RunScripted(const ScriptedGame& game) {
   run.observer = Observe;
   run.user = &state;
   run.recordDraws = game.recordDraws;
-  run.shotFrames = game.shotFrames;
+  run.shotFrames.assign(game.shotFrames.begin(), game.shotFrames.end());
   run.shotDir = game.shotDir;
   PlatUseScripted(run);
   ScriptedResult result;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/input_caps.h"
 #include "platform/resource_paths.h"
 
 struct DecodedPicture {
@@ -15,12 +16,6 @@ struct DecodedPicture {
   int height = 0;
   std::vector<uint8_t> rgba;  // width * height * 4 bytes, R G B A, rows top to bottom
 };
-
-// Largest side we accept; checked from the header, before any pixel memory.
-constexpr int PICTURE_MAX_SIDE = 8192;
-
-// Largest file or archive member we read; larger ones are refused unread.
-constexpr size_t PICTURE_MAX_FILE_BYTES = size_t{64} << 20;
 
 // Extension of the archives that stand in for folders ("dat": resource.dat
 // stands in for resource/). Empty turns the archive lookup off.
@@ -42,8 +37,9 @@ ResourcePlace FindGameFolder(const char* gamePath);
 bool DecodePng(const uint8_t* data, size_t size, DecodedPicture& out, std::string& reason);
 
 // Where decoded rows go, asked for once the size is known: the first row's
-// address and the bytes from one row to the next; null refuses the picture.
-using PixelDestination = std::function<uint8_t*(int width, int height, int* pitch)>;
+// address and the bytes from one row to the next; null refuses the picture,
+// with why (preset to "no memory ...") as the reason.
+using PixelDestination = std::function<uint8_t*(int width, int height, int* pitch, std::string& why)>;
 
 // Decodes PNG bytes straight into the caller's memory (a texture's pixels,
 // say), four bytes a pixel in the order B G R A: no second copy of a large

@@ -115,16 +115,17 @@ struct DrawOp {
 };
 
 struct ScriptedFrame {
-  int index;                          // 0-based, counting every frame of the run
+  int64_t index;                      // 0-based, counting every frame of the run
   const std::vector<DrawOp>* draws;   // the frame's operations, in order
+  int shot = 0;                       // 1: this frame's shot was written; -1: it was asked for and failed
 };
 
 struct ScriptedRun {
   // Seed word the clock and process id are made to give: seconds = seed, pid = 1.
   int32_t seed = 0;
   // Pad word of frame k and whether frame k's message processing reports a close.
-  int32_t (*padWord)(void* user, int frame) = nullptr;
-  bool (*closeAt)(void* user, int frame) = nullptr;
+  int32_t (*padWord)(void* user, int64_t frame) = nullptr;
+  bool (*closeAt)(void* user, int64_t frame) = nullptr;
   // Called at every flip; returning false ends the run as a window close would,
   // silently, after that frame.
   bool (*observer)(void* user, const ScriptedFrame& frame) = nullptr;
@@ -132,7 +133,7 @@ struct ScriptedRun {
   bool recordDraws = false;   // keep the operation list for the observer
   // Frames to rasterise with the real renderer; each is written as PNG to
   // shotDir/frame-NNNNNN.png, just before its flip.
-  std::vector<int> shotFrames;
+  std::vector<int64_t> shotFrames;
   std::string shotDir;
 };
 

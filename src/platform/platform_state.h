@@ -64,7 +64,7 @@ struct PlatformState {
   FrameList frame;
   FrameList shown;           // the frame last presented in the window
   bool redrawAll = true;     // the next present redraws and shows everything
-  int frameIndex = 0;
+  int64_t frameIndex = 0;
 
   ScriptedRun script;
   bool scriptStop = false;   // the observer asked to end the run

@@ -13,17 +13,20 @@
 
 namespace {
 
-bool WantsShot(int frame) {
+bool WantsShot(int64_t frame) {
   const auto& shots = Plat.script.shotFrames;
   return std::find(shots.begin(), shots.end(), frame) != shots.end();
 }
 
-void WriteShot(int frame) {
+bool WriteShot(int64_t frame) {
   std::vector<uint32_t> pixels;
   RasteriseFrame(Plat.frame);
-  if (!ReadBackBuffer(pixels)) return;
-  char name[32];
-  std::snprintf(name, sizeof name, "/frame-%06d.png", frame);
+  if (!ReadBackBuffer(pixels)) {
+    std::fprintf(stderr, "zumbo: could not read back frame %lld: %s\n", static_cast<long long>(frame), SDL_GetError());
+    return false;
+  }
+  char name[40];
+  std::snprintf(name, sizeof name, "/frame-%06lld.png", static_cast<long long>(frame));
   const std::string path = Plat.script.shotDir + name;
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
@@ -33,7 +36,9 @@ void WriteShot(int frame) {
   for (uint32_t& p : pixels) p |= 0xFF000000u;
   if (!png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), SCREEN_WIDTH * 4, nullptr)) {
     std::fprintf(stderr, "zumbo: could not write %s: %s\n", path.c_str(), image.message);
+    return false;
   }
+  return true;
 }
 
 }  // namespace
@@ -54,10 +59,11 @@ bool InitScripted() {
 }
 
 void ScriptedFlip() {
-  if (WantsShot(Plat.frameIndex)) WriteShot(Plat.frameIndex);
+  int shot = 0;
+  if (WantsShot(Plat.frameIndex)) shot = WriteShot(Plat.frameIndex) ? 1 : -1;
   if (Plat.script.observer) {
     static const std::vector<DrawOp> none;
-    const ScriptedFrame frame{Plat.frameIndex, Plat.script.recordDraws ? &Plat.frame.ops : &none};
+    const ScriptedFrame frame{Plat.frameIndex, Plat.script.recordDraws ? &Plat.frame.ops : &none, shot};
     if (!Plat.script.observer(Plat.script.user, frame)) Plat.scriptStop = true;
   }
 }

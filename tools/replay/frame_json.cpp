@@ -88,7 +88,7 @@ void WritePuzzle(JsonWriter& json, const PuzzleScene& puzzle, const Board& board
 
 }  // namespace
 
-void WriteFrameJson(JsonWriter& json, int frame, const std::vector<DrawOp>* draws) {
+void WriteFrameJson(JsonWriter& json, int64_t frame, const std::vector<DrawOp>* draws) {
   json.BeginObject();
   json.Key("f").Int(frame);
   json.Key("scene").Int(SceneId);

@@ -1,6 +1,7 @@
 // One frame of a scripted run as the replay tool prints it.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "json_writer.h"
@@ -8,4 +9,4 @@
 
 // Writes the frame object: index, scene, pad, generator, the object of the
 // scene whose frame it is, and the drawing operations when draws is given.
-void WriteFrameJson(JsonWriter& json, int frame, const std::vector<DrawOp>* draws);
+void WriteFrameJson(JsonWriter& json, int64_t frame, const std::vector<DrawOp>* draws);

@@ -1,12 +1,18 @@
 // zumbo-replay: the whole game in scripted mode, one JSON line per frame.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <sstream>
 
 #include "frame_json.h"
 #include "options.h"
+#include "platform/input_caps.h"
+#include "quote.h"
 #include "script.h"
 #include "shell/session.h"
 
@@ -16,42 +22,101 @@ struct Replay {
   Script script;
   ReplayOptions options;
   JsonWriter json;
+  int64_t lastFrame = -1;  // the last frame the run reached
+  int outputErrno = 0;     // why standard output failed, 0 while it has not
+  int shotsFailed = 0;
 };
 
-int32_t PadWord(void* user, int frame) { return static_cast<Replay*>(user)->script.At(frame).pad; }
+int32_t PadWord(void* user, int64_t frame) { return static_cast<Replay*>(user)->script.At(frame).pad; }
 
-bool CloseAt(void* user, int frame) { return static_cast<Replay*>(user)->script.At(frame).close; }
+bool CloseAt(void* user, int64_t frame) { return static_cast<Replay*>(user)->script.At(frame).close; }
 
 bool Observe(void* user, const ScriptedFrame& frame) {
   Replay& replay = *static_cast<Replay*>(user);
+  replay.lastFrame = frame.index;
+  if (frame.shot < 0) ++replay.shotsFailed;
   if (!replay.options.quiet) {
     replay.json.Clear();
     WriteFrameJson(replay.json, frame.index, replay.options.draws ? frame.draws : nullptr);
     std::string& line = const_cast<std::string&>(replay.json.Text());
     line += '\n';
-    std::fwrite(line.data(), 1, line.size(), stdout);
+    if (std::fwrite(line.data(), 1, line.size(), stdout) != line.size()) {
+      // Nobody reads the rest: end the run rather than compute lines that are lost.
+      replay.outputErrno = errno != 0 ? errno : EIO;
+      return false;
+    }
   }
   return replay.options.frames < 0 || frame.index + 1 < replay.options.frames;
 }
 
-bool ReadAll(const std::string& path, std::string& text) {
-  if (path == "-") {
-    std::ostringstream in;
-    in << std::cin.rdbuf();
-    text = in.str();
-    return true;
+// Reads a whole script, regular file or stream, up to SCRIPT_MAX_BYTES.
+bool ReadScript(const std::string& path, std::string& text, std::string& error) {
+  const bool standardInput = path == "-";
+  const int fd = standardInput ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = "cannot open the script " + QuoteForMessage(path, 200) + ": " + std::strerror(errno);
+    return false;
   }
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  std::ostringstream in;
-  in << file.rdbuf();
-  text = in.str();
-  return !file.bad();
+  struct stat st {};
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (!standardInput) close(fd);
+    error = "the script " + QuoteForMessage(path, 200) + " is a folder, not a file";
+    return false;
+  }
+  text.clear();
+  char buffer[65536];
+  bool ok = true;
+  for (;;) {
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      error = "cannot read the script " + QuoteForMessage(path, 200) + ": " + std::strerror(errno);
+      ok = false;
+      break;
+    }
+    if (got == 0) break;
+    if (text.size() + static_cast<size_t>(got) > SCRIPT_MAX_BYTES) {
+      error = "the script " + QuoteForMessage(path, 200) + " is larger than " +
+              std::to_string(SCRIPT_MAX_BYTES >> 20) + " MiB";
+      ok = false;
+      break;
+    }
+    text.append(buffer, static_cast<size_t>(got));
+  }
+  if (!standardInput) close(fd);
+  return ok;
 }
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "zumbo-replay: %s\n", message.c_str());
   return 2;
+}
+
+// Exit code 1 and a message for every output the run was asked for and did
+// not give: a failed standard output, shots not written or never reached.
+int OutputFailures(Replay& replay) {
+  int failures = 0;
+  errno = 0;
+  if (replay.outputErrno == 0 && (std::fflush(stdout) != 0 || std::ferror(stdout))) {
+    replay.outputErrno = errno != 0 ? errno : EIO;
+  }
+  if (replay.outputErrno != 0) {
+    std::fprintf(stderr, "zumbo-replay: cannot write the output: %s\n", std::strerror(replay.outputErrno));
+    ++failures;
+  }
+  if (replay.shotsFailed > 0) {
+    std::fprintf(stderr, "zumbo-replay: %d shot(s) could not be written to %s\n", replay.shotsFailed,
+                 QuoteForMessage(replay.options.shotDir, 200).c_str());
+    ++failures;
+  }
+  for (const int64_t frame : replay.options.shots) {
+    if (frame > replay.lastFrame) {
+      std::fprintf(stderr, "zumbo-replay: no shot of frame %lld: the run ended after frame %lld\n",
+                   static_cast<long long>(frame), static_cast<long long>(replay.lastFrame));
+      ++failures;
+    }
+  }
+  return failures > 0 ? 1 : 0;
 }
 
 }  // namespace
@@ -62,14 +127,17 @@ int main(int argc, char** argv) {
   if (!ParseReplayOptions(argc, argv, replay.options, error)) return Fail(error + " (" + REPLAY_USAGE + ")");
   if (!replay.options.scriptPath.empty()) {
     std::string text;
-    if (!ReadAll(replay.options.scriptPath, text)) return Fail("cannot read script " + replay.options.scriptPath);
-    if (!ParseScript(text, replay.script, error)) return Fail(replay.options.scriptPath + ": " + error);
+    if (!ReadScript(replay.options.scriptPath, text, error)) return Fail(error);
+    if (!ParseScript(text, replay.script, error)) {
+      return Fail(QuoteForMessage(replay.options.scriptPath, 200) + ": " + error);
+    }
   }
   if (!replay.options.shotDir.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(replay.options.shotDir, ec);
     if (!std::filesystem::is_directory(replay.options.shotDir)) {
-      return Fail("cannot make the shot folder " + replay.options.shotDir);
+      return Fail("cannot make the shot folder " + QuoteForMessage(replay.options.shotDir, 200) +
+                  (ec ? ": " + ec.message() : std::string()));
     }
   }
 
@@ -85,6 +153,8 @@ int main(int argc, char** argv) {
   PlatUseScripted(run);
 
   const int code = RunGame();
-  std::fflush(stdout);
+  const int outputCode = OutputFailures(replay);
+  // A failed start-up keeps its own code; any other run that lost output is a failure.
+  if (code == 0 && outputCode != 0) return outputCode;
   return code & 0xFF;
 }

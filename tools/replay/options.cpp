@@ -3,6 +3,8 @@
 #include <charconv>
 #include <string_view>
 
+#include "quote.h"
+
 namespace {
 
 template <typename T>
@@ -11,10 +13,10 @@ bool ParseDecimal(std::string_view text, T& value) {
   return !text.empty() && result.ec == std::errc() && result.ptr == text.data() + text.size();
 }
 
-bool ParseShotList(std::string_view text, std::vector<int>& shots) {
+bool ParseShotList(std::string_view text, std::vector<int64_t>& shots) {
   while (true) {
     const size_t comma = text.find(',');
-    int frame = 0;
+    int64_t frame = 0;
     if (!ParseDecimal(text.substr(0, comma), frame) || frame < 0) return false;
     shots.push_back(frame);
     if (comma == std::string_view::npos) return true;
@@ -35,9 +37,14 @@ bool ParseReplayOptions(int argc, const char* const* argv, ReplayOptions& option
       return false;
     }
     const std::string_view value = takesValue ? std::string_view(argv[++i]) : std::string_view();
+    // An empty name would read as "no script" or the working folder.
+    if ((arg == "--script" || arg == "--shots") && value.empty()) {
+      error = std::string(arg) + (arg == "--script" ? " needs a file name" : " needs a folder name");
+      return false;
+    }
     if (arg == "--seed") {
       if (!ParseDecimal(value, options.seed)) {
-        error = "--seed must be a decimal number from -2147483648 to 2147483647, not '" + std::string(value) + "'";
+        error = "--seed must be a decimal number from -2147483648 to 2147483647, not " + QuoteForMessage(value);
         return false;
       }
       haveSeed = true;
@@ -45,7 +52,7 @@ bool ParseReplayOptions(int argc, const char* const* argv, ReplayOptions& option
       options.scriptPath = value;
     } else if (arg == "--frames") {
       if (!ParseDecimal(value, options.frames) || options.frames < 1) {
-        error = "--frames must be a decimal number of 1 or more, not '" + std::string(value) + "'";
+        error = "--frames must be a decimal number of 1 or more, not " + QuoteForMessage(value);
         return false;
       }
     } else if (arg == "--draws") {
@@ -56,11 +63,11 @@ bool ParseReplayOptions(int argc, const char* const* argv, ReplayOptions& option
       options.shotDir = value;
     } else if (arg == "--shot") {
       if (!ParseShotList(value, options.shots)) {
-        error = "--shot takes frame numbers separated by commas, not '" + std::string(value) + "'";
+        error = "--shot takes frame numbers separated by commas, not " + QuoteForMessage(value);
         return false;
       }
     } else {
-      error = "unknown option '" + std::string(arg) + "'";
+      error = "unknown option " + QuoteForMessage(arg);
       return false;
     }
   }

@@ -12,7 +12,7 @@ struct ReplayOptions {
   bool draws = false;
   bool quiet = false;
   std::string shotDir;
-  std::vector<int> shots;
+  std::vector<int64_t> shots;
 };
 
 // false with a one-line error for anything malformed or missing.

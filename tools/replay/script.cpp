@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "quote.h"
+
 namespace {
 
 std::string_view Trim(std::string_view s) {
@@ -29,7 +31,7 @@ bool ParseEntry(std::string_view text, ScriptEntry& entry, std::string& why) {
   }
   for (const char c : hex) {
     if (!IsHexDigit(c)) {
-      why = "not a hexadecimal pad word: '" + std::string(hex) + "'";
+      why = "not a hexadecimal pad word";
       return false;
     }
   }
@@ -63,7 +65,7 @@ bool ParseScript(const std::string& text, Script& script, std::string& error) {
       ScriptEntry entry;
       std::string why;
       if (!ParseEntry(entryText, entry, why)) {
-        error = "line " + std::to_string(line) + ": " + why;
+        error = "line " + std::to_string(line) + " " + QuoteForMessage(raw) + ": " + why;
         return false;
       }
       script.entries.push_back(entry);
@@ -79,7 +81,9 @@ ScriptEntry Script::At(int64_t frame) {
     cursor_ = 0;
     cursorStart_ = 0;
   }
-  while (cursor_ < entries.size() && frame >= cursorStart_ + entries[cursor_].count) {
+  // frame - cursorStart_, never cursorStart_ + count: the counts of a script
+  // may add up past the largest frame number.
+  while (cursor_ < entries.size() && frame - cursorStart_ >= entries[cursor_].count) {
     cursorStart_ += entries[cursor_].count;
     ++cursor_;
   }

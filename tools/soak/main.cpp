@@ -58,7 +58,7 @@ struct Soak {
   bool failed = false;
 };
 
-int32_t PadWord(void* user, int) { return static_cast<Soak*>(user)->player.Next(); }
+int32_t PadWord(void* user, int64_t) { return static_cast<Soak*>(user)->player.Next(); }
 
 bool Observe(void* user, const ScriptedFrame& frame) {
   Soak& soak = *static_cast<Soak*>(user);
@@ -69,7 +69,8 @@ bool Observe(void* user, const ScriptedFrame& frame) {
     soak.inPuzzle = true;
     const std::string problem = CheckPuzzleFrame(*CurrentScene.puzzle, TheBoard);
     if (!problem.empty()) {
-      std::fprintf(stderr, "zumbo-soak: %s in frame %d of the run with seed %d\n", problem.c_str(), frame.index,
+      std::fprintf(stderr, "zumbo-soak: %s in frame %lld of the run with seed %d\n", problem.c_str(),
+                   static_cast<long long>(frame.index),
                    soak.runSeed);
       soak.failed = true;
       return false;
@@ -78,7 +79,8 @@ bool Observe(void* user, const ScriptedFrame& frame) {
     soak.inPuzzle = false;
   }
   if (SceneId != SCENE_TITLE && SceneId != SCENE_PUZZLE && SceneId != SCENE_QUIT) {
-    std::fprintf(stderr, "zumbo-soak: SceneId %d in frame %d of the run with seed %d\n", SceneId, frame.index,
+    std::fprintf(stderr, "zumbo-soak: SceneId %d in frame %lld of the run with seed %d\n", SceneId,
+                 static_cast<long long>(frame.index),
                  soak.runSeed);
     soak.failed = true;
     return false;
@@ -107,10 +109,13 @@ int main(int argc, char** argv) {
   static Soak soak;
   soak.limit = frames;
   const auto start = std::chrono::steady_clock::now();
-  int runs = 0;
+  int64_t runs = 0;
   // Each run is a whole program: it ends when the player picks Exit (or the
-  // frames are used up); the next run takes the next seed.
-  for (int32_t runSeed = static_cast<int32_t>(seed); soak.frames < soak.limit && !soak.failed; ++runSeed, ++runs) {
+  // frames are used up); the next run takes the next seed, after 2147483647
+  // the word -2147483648.
+  uint32_t nextSeed = static_cast<uint32_t>(seed);
+  for (; soak.frames < soak.limit && !soak.failed; ++nextSeed, ++runs) {
+    const auto runSeed = static_cast<int32_t>(nextSeed);
     soak.runSeed = runSeed;
     soak.player = Player{std::mt19937(static_cast<uint32_t>(runSeed))};
     soak.inPuzzle = false;
@@ -126,8 +131,8 @@ int main(int argc, char** argv) {
     }
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("zumbo-soak: %lld frames, %d runs, %lld games, %.1f s, %.0f frames a second%s\n",
-              static_cast<long long>(soak.frames), runs, static_cast<long long>(soak.games), seconds,
+  std::printf("zumbo-soak: %lld frames, %lld runs, %lld games, %.1f s, %.0f frames a second%s\n",
+              static_cast<long long>(soak.frames), static_cast<long long>(runs), static_cast<long long>(soak.games), seconds,
               soak.frames / seconds, soak.failed ? ", FAILED" : "");
   return soak.failed ? 1 : 0;
 }

@@ -1,0 +1,4 @@
+// libFuzzer target: the replay tool's option parser.
+#include "replay_entries.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { return FuzzReplayOptions(data, size); }
