@@ -358,7 +358,7 @@ TEST(DecodePng, IntoCallersMemoryAsBgraWithItsOwnRowPitch) {
   // Rows 7 pixels apart, as a texture's may be; the padding stays untouched.
   std::vector<uint8_t> memory(7 * 4 * 3, 0xEE);
   int askedWidth = 0, askedHeight = 0;
-  const auto destination = [&](int width, int height, int* pitch) {
+  const auto destination = [&](int width, int height, int* pitch, std::string&) {
     askedWidth = width;
     askedHeight = height;
     *pitch = 7 * 4;
@@ -379,9 +379,9 @@ TEST(DecodePng, IntoCallersMemoryAsBgraWithItsOwnRowPitch) {
     }
   }
   // A destination that has no room refuses the picture cleanly.
-  const auto none = [](int, int, int*) -> uint8_t* { return nullptr; };
+  const auto none = [](int, int, int*, std::string&) -> uint8_t* { return nullptr; };
   EXPECT_FALSE(DecodePngBgraInto(file.data(), file.size(), none, reason));
-  const auto narrow = [&](int, int, int* pitch) {
+  const auto narrow = [&](int, int, int* pitch, std::string&) {
     *pitch = 4;
     return memory.data();
   };
@@ -506,6 +506,31 @@ struct ArchiveCase {
 const std::map<std::string, std::string> kPlainTitle{{"resource/title.png", "from folder"}};
 const std::map<std::string, std::string> kZippedTitle{{"title.png", "from archive"}};
 
+// A zip's end records alone, listing the given members: the archive library
+// would walk them all before the game reads one.
+std::string LittleEndianBytes(uint64_t value, int bytes) {
+  std::string out;
+  for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+  return out;
+}
+std::string EndRecord(uint16_t members) {
+  return "PK\x05\x06"s + LittleEndianBytes(0, 4) + LittleEndianBytes(members, 2) + LittleEndianBytes(members, 2) +
+         LittleEndianBytes(0, 8) + LittleEndianBytes(0, 2);
+}
+std::string Zip64EndRecords(uint64_t members, uint64_t recordAt = 0) {
+  const std::string record = "PK\x06\x06"s + LittleEndianBytes(44, 8) + LittleEndianBytes(45, 2) +
+                             LittleEndianBytes(45, 2) + LittleEndianBytes(0, 8) + LittleEndianBytes(members, 8) +
+                             LittleEndianBytes(members, 8) + LittleEndianBytes(0, 16);
+  const std::string locator = "PK\x06\x07"s + LittleEndianBytes(0, 4) + LittleEndianBytes(recordAt, 8) +
+                              LittleEndianBytes(1, 4);
+  return record + locator + EndRecord(0xFFFF);
+}
+std::map<std::string, std::string> ManyMembers(int count) {
+  std::map<std::string, std::string> members{{"title.png", "from archive"}};
+  for (int i = 1; i < count; ++i) members[std::to_string(i) + ".f"] = "";  // no folder: its entry would count
+  return members;
+}
+
 const ArchiveCase kArchiveCases[] = {
     {"member wins over the plain file", "dat", kPlainTitle, kZippedTitle, std::nullopt, "resource\\title.png", true,
      "from archive"},
@@ -521,6 +546,18 @@ const ArchiveCase kArchiveCases[] = {
     {"a GRP archive is not a zip", "dat", kPlainTitle, std::nullopt,
      "KenSilverman\x01\0\0\0title.png\0\0\0\x0c\0\0\0from archive"s, "resource\\title.png", false,
      "not a readable zip"},
+    // The member count is read from the end records before the archive is
+    // walked: past the cap the archive is refused, as if its member were missing.
+    {"as many members as the cap", "dat", kPlainTitle, ManyMembers(1024), std::nullopt, "resource\\title.png", true,
+     "from archive"},
+    {"one member past the cap", "dat", kPlainTitle, ManyMembers(1025), std::nullopt, "resource\\title.png", false,
+     "resource.dat lists 1025 members, more than the 1024"},
+    {"an end record listing 65535 members", "dat", kPlainTitle, std::nullopt, EndRecord(0xFFFF),
+     "resource\\title.png", false, "lists 65535 members"},
+    {"a zip64 end record listing 2^40 members", "dat", kPlainTitle, std::nullopt, Zip64EndRecords(1ull << 40),
+     "resource\\title.png", false, "lists 1099511627776 members"},
+    {"a zip64 locator pointing past the file", "dat", kPlainTitle, std::nullopt, Zip64EndRecords(3, 1ull << 40),
+     "resource\\title.png", false, "zip64 end record is missing"},
     {"no archive: plain file", "dat", kPlainTitle, std::nullopt, std::nullopt, "resource\\title.png", true,
      "from folder"},
     {"no archive, no file", "dat", {}, std::nullopt, std::nullopt, "resource\\title.png", false,

@@ -248,6 +248,51 @@ TEST_F(PlatformDraw, FailedLoadsGiveMinusOneAndLeaveTables) {
   EXPECT_EQ(Pixel(0, 0), 0u);
 }
 
+// A transparent width x height PNG written a row at a time: a large picture
+// costs the test no more than a row.
+std::string WriteClearPng(const std::string& name, int width, int height) {
+  fs::create_directories("pics");
+  const fs::path path = fs::path("pics") / (name + ".png");
+  FILE* file = std::fopen(path.c_str(), "wb");
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    ADD_FAILURE() << "could not write " << path;
+  } else {
+    png_init_io(png, file);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_filter(png, 0, PNG_FILTER_NONE);
+    png_write_info(png, info);
+    std::vector<uint8_t> row(static_cast<size_t>(width) * 4, 0);
+    for (int y = 0; y < height; ++y) png_write_row(png, row.data());
+    png_write_end(png, nullptr);
+  }
+  png_destroy_write_struct(&png, &info);
+  std::fclose(file);
+  return "pics\\" + name + ".png";
+}
+
+TEST_F(PlatformDraw, PixelsOfAllPicturesStayWithinOneBudget) {
+  // Two pictures of the largest sides, or one and a half of the budget, are
+  // refused from their headers; what fits loads until the budget is spent,
+  // and a released picture gives its share back.
+  const std::string largest = WriteClearPng("largest", 8192, 8192);
+  const std::string half = WriteClearPng("half", 8192, 1024);
+  const std::string dot = WriteClearPng("dot", 1, 1);
+  EXPECT_EQ(PlatLoadPicture(largest.c_str()), -1);
+  EXPECT_NE(std::string(PlatLastError()).find("budget"), std::string::npos) << PlatLastError();
+  EXPECT_EQ(PlatLoadPicture(largest.c_str()), -1) << "the second of two maximal pictures";
+  const int first = PlatLoadPicture(half.c_str());
+  const int second = PlatLoadPicture(half.c_str());
+  ASSERT_GE(first, 0) << PlatLastError();
+  ASSERT_GE(second, 0) << PlatLastError();
+  EXPECT_EQ(PlatLoadPicture(dot.c_str()), -1) << "the budget is spent";
+  EXPECT_NE(std::string(PlatLastError()).find("budget"), std::string::npos) << PlatLastError();
+  PlatReleasePicture(first);
+  EXPECT_GE(PlatLoadPicture(dot.c_str()), 0) << PlatLastError();
+}
+
 TEST_F(PlatformDraw, TilesCutLeftToRight) {
   const std::string file = WritePng("tiles", 96, 32, [](int x, int) {
     const uint32_t colours[] = {0xFF0000FFu, 0x00FF00FFu, 0x0000FFFFu};

@@ -8,7 +8,8 @@
 //     the executable, the install), is the only source of every file under
 //     that folder;
 //     only a zip is accepted, and it is looked at again on every load
-//   - a 64 MiB cap on any file or member, checked before reading
+//   - a 64 MiB cap on any file or member, checked before reading, and a cap
+//     on the members an archive lists, checked before the library walks them
 //   - PNG decoding through libpng's simplified API into 8-bit RGBA,
 //     non-premultiplied, with side and memory limits checked from the header
 // Does not implement:
@@ -25,6 +26,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -181,6 +183,72 @@ void Unmount(const std::string& folder) {
   g_archives.mounted.erase(it);
 }
 
+uint64_t LittleEndian(const uint8_t* p, int bytes) {
+  uint64_t value = 0;
+  for (int i = bytes - 1; i >= 0; --i) value = value << 8 | p[i];
+  return value;
+}
+
+bool ReadAt(int fd, uint64_t offset, uint8_t* into, size_t size) {
+  while (size > 0) {
+    const ssize_t got = pread(fd, into, size, static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    into += got;
+    offset += static_cast<uint64_t>(got);
+    size -= static_cast<size_t>(got);
+  }
+  return true;
+}
+
+// How many members a zip's end record says it lists, read the way the
+// archive library reads it (the record nearest the end, its zip64 form when
+// a locator precedes it) from the file's last 64 KiB: the library walks
+// every one of them on mount, whatever the game then reads. NoEndRecord is
+// left to the library, which refuses such a file on its own.
+enum class MemberCount { Known, NoEndRecord, Unreadable };
+MemberCount ArchiveMemberCount(const std::string& archive, uint64_t& count, std::string& reason) {
+  constexpr size_t END_RECORD = 22, LOCATOR = 20, END_RECORD64 = 56, MAX_COMMENT = 65535;
+  const int fd = open(archive.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    reason = "cannot open " + archive + ": " + std::strerror(errno);
+    return MemberCount::Unreadable;
+  }
+  struct stat st {};
+  MemberCount result = MemberCount::NoEndRecord;
+  if (fstat(fd, &st) == 0 && static_cast<uint64_t>(st.st_size) >= END_RECORD) {
+    const uint64_t size = static_cast<uint64_t>(st.st_size);
+    const size_t tailSize = static_cast<size_t>(std::min<uint64_t>(size, END_RECORD + MAX_COMMENT + LOCATOR));
+    std::vector<uint8_t> tail(tailSize);
+    const uint64_t tailStart = size - tailSize;
+    if (!ReadAt(fd, tailStart, tail.data(), tailSize)) {
+      reason = "cannot read " + archive;
+      result = MemberCount::Unreadable;
+    } else {
+      for (size_t at = tailSize - END_RECORD + 1; at-- > 0;) {
+        const uint8_t* end = tail.data() + at;
+        if (std::memcmp(end, "PK\5\6", 4) != 0) continue;
+        count = std::max(LittleEndian(end + 8, 2), LittleEndian(end + 10, 2));
+        result = MemberCount::Known;
+        if (at >= LOCATOR && std::memcmp(end - LOCATOR, "PK\6\7", 4) == 0) {
+          uint8_t record[END_RECORD64];
+          const uint64_t where = LittleEndian(end - LOCATOR + 8, 8);
+          if (where > size - END_RECORD64 || !ReadAt(fd, where, record, sizeof record) ||
+              std::memcmp(record, "PK\6\6", 4) != 0) {
+            reason = archive + " is not a readable zip archive: its zip64 end record is missing";
+            result = MemberCount::Unreadable;
+          } else {
+            count = std::max(LittleEndian(record + 24, 8), LittleEndian(record + 32, 8));
+          }
+        }
+        break;
+      }
+    }
+  }
+  close(fd);
+  return result;
+}
+
 bool SameFile(const ArchiveIdentity& a, const struct stat& st) {
   return a.device == st.st_dev && a.inode == st.st_ino && a.size == st.st_size &&
          a.modified.tv_sec == st.st_mtim.tv_sec && a.modified.tv_nsec == st.st_mtim.tv_nsec;
@@ -198,6 +266,14 @@ bool ReadArchiveMember(const SplitPath& path, const std::string& archive, const 
   auto it = g_archives.mounted.find(path.folder);
   if (it != g_archives.mounted.end() && !SameFile(it->second, st)) Unmount(path.folder);
   if (g_archives.mounted.count(path.folder) == 0) {
+    uint64_t members = 0;
+    const MemberCount counted = ArchiveMemberCount(archive, members, reason);
+    if (counted == MemberCount::Unreadable) return false;
+    if (counted == MemberCount::Known && members > ARCHIVE_MAX_MEMBERS) {
+      reason = archive + " lists " + std::to_string(members) + " members, more than the " +
+               std::to_string(ARCHIVE_MAX_MEMBERS) + " an archive may hold";
+      return false;
+    }
     // Mounted under its folder's name, so "resource/title.png" inside
     // PhysicsFS is the member title.png of resource.dat and nothing else.
     if (PHYSFS_mount(archive.c_str(), path.folder.c_str(), 1) == 0) {
@@ -344,9 +420,10 @@ bool DecodePngAs(const uint8_t* data, size_t size, uint32_t format, const PixelD
   // one; libpng would otherwise assume linear light and brighten it.
   image.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
   int pitch = 0;
-  uint8_t* rows = destination(static_cast<int>(image.width), static_cast<int>(image.height), &pitch);
+  std::string why = "no memory for the picture's pixels";
+  uint8_t* rows = destination(static_cast<int>(image.width), static_cast<int>(image.height), &pitch, why);
   if (rows == nullptr || pitch < static_cast<int>(PNG_IMAGE_ROW_STRIDE(image))) {
-    reason = "no memory for the picture's pixels";
+    reason = why;
     png_image_free(&image);
     return false;
   }
@@ -364,7 +441,7 @@ bool DecodePngAs(const uint8_t* data, size_t size, uint32_t format, const PixelD
 bool DecodePng(const uint8_t* data, size_t size, DecodedPicture& out, std::string& reason) {
   out = DecodedPicture{};
   DecodedPicture picture;
-  const auto intoVector = [&picture](int width, int height, int* pitch) {
+  const auto intoVector = [&picture](int width, int height, int* pitch, std::string&) {
     picture.width = width;
     picture.height = height;
     picture.rgba.resize(static_cast<size_t>(width) * height * 4);

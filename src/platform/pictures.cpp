@@ -1,6 +1,7 @@
 // Implements: the table of picture handles, whole pictures and tiles cut from
 // one picture (sharing one texture), release, texture filtering, and an opaque
-// copy for pictures drawn without their transparency at partial strength.
+// copy for pictures drawn without their transparency at partial strength,
+// and a budget on the pixels of all pictures at once.
 // A picture that fails is named on standard error once a run, with the
 // places looked in and the reason; when its folder is nowhere at all, a
 // line a player can act on comes first.
@@ -16,23 +17,29 @@
 
 namespace {
 
+// Decoded pixels of every picture loaded, against PICTURE_PIXEL_BUDGET.
+int64_t livePixels = 0;
+
+// A picture's pixels live once, in its texture (a streaming one, which the
+// software renderer keeps as plain memory and a GPU renderer shadows): the
+// opaque copy and the turned form are made from it when first needed.
 struct Image {
   int width = 0, height = 0;
   SDL_Texture* texture = nullptr;
   SDL_Texture* opaque = nullptr;
   bool translucent = false;
-  // 0xAARRGGBB, kept only where it may still be needed: for an opaque copy,
-  // and for turning in software.
-  std::vector<uint32_t> argb;
+  bool turnable = false;    // drawn turned in software rather than by SDL
+  int64_t counted = 0;      // pixels held against the budget
 
   ~Image() {
     if (texture) SDL_DestroyTexture(texture);
     if (opaque) SDL_DestroyTexture(opaque);
+    livePixels -= counted;
   }
 };
 
-// Pictures up to this many pixels keep their pixels for turning in software
-// (the menu entries, the title, the blocks; not the full-screen background).
+// Pictures up to this many pixels are turned in software (the menu entries,
+// the title, the blocks; not the full-screen background).
 constexpr size_t TURNABLE_PIXELS = 256 * 1024;
 
 struct Slot {
@@ -48,30 +55,27 @@ uint32_t nextSerial = 1;
 
 SDL_ScaleMode ScaleMode() { return Plat.filterMode == 0 ? SDL_ScaleModeNearest : SDL_ScaleModeLinear; }
 
-// B G R A bytes are 0xAARRGGBB words on this machine: the back buffer's
-// own layout (plus alpha), for which SDL's software blitters have their fast
-// paths.
-SDL_Texture* MakeTexture(const Image& image, const void* bgra) {
-  if (!Plat.renderer) return nullptr;
-  SDL_Texture* texture =
-      SDL_CreateTexture(Plat.renderer, SDL_PIXELFORMAT_BGRA32, SDL_TEXTUREACCESS_STATIC, image.width, image.height);
-  if (!texture) return nullptr;
-  SDL_UpdateTexture(texture, nullptr, bgra, image.width * 4);
-  SDL_SetTextureScaleMode(texture, ScaleMode());
-  return texture;
-}
-
 // Reads a picture file into a new image. The pixels are decoded straight
 // into the texture: a full-screen picture is two megabytes a copy, and no
-// second copy exists even for a moment.
+// second copy exists even for a moment. The budget is checked from the
+// header, before the texture exists.
 std::shared_ptr<Image> LoadImage(const char* path, std::string& reason) {
   auto image = std::make_shared<Image>();
   std::vector<uint8_t> memory;  // the pixels, when there is no texture to take them
   uint8_t* pixels = nullptr;
   int pitch = 0;
-  const auto destination = [&](int width, int height, int* rowPitch) -> uint8_t* {
+  const auto destination = [&](int width, int height, int* rowPitch, std::string& why) -> uint8_t* {
+    const int64_t count = int64_t{width} * height;
+    if (count > PICTURE_PIXEL_BUDGET - livePixels) {
+      why = "picture of " + std::to_string(width) + " x " + std::to_string(height) +
+            " pixels would pass the budget of " + std::to_string(PICTURE_PIXEL_BUDGET >> 20) +
+            " Mi pixels for all pictures (" + std::to_string(livePixels) + " in use)";
+      return nullptr;
+    }
     image->width = width;
     image->height = height;
+    image->counted = count;
+    livePixels += count;
     if (Plat.renderer) {
       image->texture =
           SDL_CreateTexture(Plat.renderer, SDL_PIXELFORMAT_BGRA32, SDL_TEXTUREACCESS_STREAMING, width, height);
@@ -97,23 +101,23 @@ std::shared_ptr<Image> LoadImage(const char* path, std::string& reason) {
         }
       }
     }
-    const bool turnable = Plat.backSurface && static_cast<size_t>(image->width) * image->height <= TURNABLE_PIXELS;
-    if (turnable || (image->translucent && image->texture)) {
-      image->argb.resize(static_cast<size_t>(image->width) * image->height);
-      for (int y = 0; y < image->height; ++y) {
-        const uint8_t* row = pixels + static_cast<size_t>(y) * pitch;
-        for (int x = 0; x < image->width; ++x) {
-          const uint8_t* p = row + x * 4;
-          image->argb[static_cast<size_t>(y) * image->width + x] =
-              (uint32_t(p[3]) << 24) | (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
-        }
-      }
-    }
+    image->turnable = Plat.backSurface && static_cast<size_t>(image->width) * image->height <= TURNABLE_PIXELS;
   }
   if (image->texture && pixels) SDL_UnlockTexture(image->texture);
   if (!loaded) return nullptr;
   if (image->texture) SDL_SetTextureScaleMode(image->texture, ScaleMode());
   return image;
+}
+
+// The texture's pixels for reading, as 0xAARRGGBB words: a streaming
+// texture's lock hands back what was last written to it on both renderers
+// we create. Unlock when done.
+const uint32_t* LockForReading(const Image& image, int& pitchWords) {
+  void* locked = nullptr;
+  int pitch = 0;
+  if (!image.texture || SDL_LockTexture(image.texture, nullptr, &locked, &pitch) != 0) return nullptr;
+  pitchWords = pitch / 4;
+  return static_cast<const uint32_t*>(locked);
 }
 
 int NewSlot(Slot&& slot) {
@@ -245,28 +249,41 @@ SDL_Texture* OpaqueTextureOf(int handle) {
   if (!slot) return nullptr;
   Image& image = *slot->image;
   if (!image.translucent) return image.texture;
-  if (!image.opaque && !image.argb.empty()) {
-    std::vector<uint8_t> solid(image.argb.size() * 4);
-    for (size_t i = 0; i < image.argb.size(); ++i) {
-      const uint32_t p = image.argb[i];
-      solid[i * 4] = p & 0xFF;
-      solid[i * 4 + 1] = (p >> 8) & 0xFF;
-      solid[i * 4 + 2] = (p >> 16) & 0xFF;
-      solid[i * 4 + 3] = 255;
+  if (image.opaque || !image.texture) return image.opaque;
+  int fromPitch = 0;
+  const uint32_t* from = LockForReading(image, fromPitch);
+  if (!from) return nullptr;
+  SDL_Texture* opaque =
+      SDL_CreateTexture(Plat.renderer, SDL_PIXELFORMAT_BGRA32, SDL_TEXTUREACCESS_STATIC, image.width, image.height);
+  // Filled a row at a time, so that no whole third copy exists on the way.
+  if (opaque) {
+    std::vector<uint32_t> row(static_cast<size_t>(image.width));
+    for (int y = 0; y < image.height; ++y) {
+      const uint32_t* source = from + static_cast<size_t>(y) * fromPitch;
+      for (int x = 0; x < image.width; ++x) row[x] = source[x] | 0xFF000000u;
+      const SDL_Rect line{0, y, image.width, 1};
+      SDL_UpdateTexture(opaque, &line, row.data(), image.width * 4);
     }
-    image.opaque = MakeTexture(image, solid.data());
+    SDL_SetTextureScaleMode(opaque, ScaleMode());
   }
+  SDL_UnlockTexture(image.texture);
+  image.opaque = opaque;
   return image.opaque;
 }
 
 const TurnSource* TurnSourceOf(int handle, bool keepAlpha) {
   Slot* slot = SlotOf(handle);
-  if (!slot || slot->image->argb.empty()) return nullptr;
+  if (!slot) return nullptr;
+  const Image& image = *slot->image;
+  if (!image.texture || !(image.turnable || image.translucent)) return nullptr;
   std::unique_ptr<TurnSource>& turned = slot->turned[keepAlpha ? 1 : 0];
   if (!turned) {
-    const Image& image = *slot->image;
-    const uint32_t* corner = image.argb.data() + static_cast<size_t>(slot->sy) * image.width + slot->sx;
-    turned = std::make_unique<TurnSource>(MakeTurnSource(corner, image.width, slot->width, slot->height, keepAlpha));
+    int pitch = 0;
+    const uint32_t* pixels = LockForReading(image, pitch);
+    if (!pixels) return nullptr;
+    const uint32_t* corner = pixels + static_cast<size_t>(slot->sy) * pitch + slot->sx;
+    turned = std::make_unique<TurnSource>(MakeTurnSource(corner, pitch, slot->width, slot->height, keepAlpha));
+    SDL_UnlockTexture(image.texture);
   }
   return turned.get();
 }
