@@ -45,6 +45,15 @@ done <<'ROWS'
 1|no shot of frame 9: the run ended after frame 2|--frames 3 --shots "$tmp/shots" --shot 0,9
 ROWS
 
+# Too few file descriptors for the pictures: a message and 255, not a run
+# whose every picture is missing.
+set +e
+(ulimit -n 5 && exec "$REPLAY" --seed 1 --frames 1) >"$tmp/out" 2>"$tmp/err"
+code=$?
+set -e
+[ "$code" -eq 255 ] || fail "with ulimit -n 5 the run ended with $code"
+grep -q "could not start: too few file descriptors" "$tmp/err" || fail "with ulimit -n 5: $(cat "$tmp/err")"
+
 # --frames N prints frames 0..N-1 and ends with 0.
 "$REPLAY" --seed 7 --frames 3 >"$tmp/out"
 [ "$(wc -l <"$tmp/out")" -eq 3 ] || fail "--frames 3 printed $(wc -l <"$tmp/out") lines"

@@ -9,9 +9,11 @@
 // Does not: read pictures, rasterise or read the pad (their own files).
 #include <SDL.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "platform/input.h"
@@ -327,6 +329,33 @@ void PlatSetScreenMode(int, int, int, int refreshRate) { Plat.refreshRate = refr
 
 void PlatUseOffscreen() { Plat.mode = PlatMode::Offscreen; }
 
+namespace {
+
+// Descriptors the game opens as it runs, beyond those of its start: a
+// picture read from an archive holds two at once (the archive's and the
+// member's), and a player's file written safely two more (the file and its
+// folder).
+constexpr int SPARE_DESCRIPTORS = 4;
+
+// Whether that many more descriptors can be opened. Short of them every
+// picture would fail to load and the game would run blank.
+bool HasSpareDescriptors(int count) {
+  int opened[SPARE_DESCRIPTORS];
+  int got = 0;
+  bool enough = true;
+  for (; got < count; ++got) {
+    opened[got] = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (opened[got] < 0) {
+      enough = errno != EMFILE && errno != ENFILE;
+      break;
+    }
+  }
+  for (int i = 0; i < got; ++i) close(opened[i]);
+  return enough;
+}
+
+}  // namespace
+
 int PlatInit() {
   if (Plat.initialised) return 0;
   bool ok = true;
@@ -334,6 +363,10 @@ int PlatInit() {
     case PlatMode::Live: ok = InitLive(); break;
     case PlatMode::Offscreen: ok = InitOffscreen(); break;
     case PlatMode::Scripted: ok = InitScripted(); break;
+  }
+  if (ok && !HasSpareDescriptors(SPARE_DESCRIPTORS)) {
+    SetPlatError("too few file descriptors left to load the pictures; raise the limit (ulimit -n)");
+    ok = false;
   }
   if (!ok) {
     const std::string reason = Plat.lastError;

@@ -50,6 +50,18 @@ start_game
 wait_window
 kill -0 "$GAME_PID" || fail "the game did not start after a killed copy"
 close_expecting_zero "closing the restarted copy"
+
+# Too few file descriptors: the game ends with a message, never runs blank
+# (every picture failing) or unseen (no window).
+for limit in 6 8; do
+  set +e
+  err=$( (cd "$ROOT" && ulimit -n "$limit" && exec timeout 30 "$GAME") 2>&1 >/dev/null)
+  code=$?
+  set -e
+  [ "$code" -eq 255 ] || fail "with ulimit -n $limit the game ended with $code: $err"
+  echo "$err" | tail -n 1 | grep -q '^zumbo: ' || fail "with ulimit -n $limit the game said: $err"
+done
+
 after=$(cd "$ROOT" && ls -A | sort)
 [ "$before" = "$after" ] || fail "files changed in the working directory"
-echo "ok: window, single copy, letterbox, close, restart after a crash"
+echo "ok: window, single copy, letterbox, close, restart after a crash, too few descriptors"

@@ -153,6 +153,7 @@ int main(int argc, char** argv) {
   PlatUseScripted(run);
 
   const int code = RunGame();
+  if (code < 0) std::fprintf(stderr, "zumbo-replay: the game could not start: %s\n", PlatLastError());
   const int outputCode = OutputFailures(replay);
   // A failed start-up keeps its own code; any other run that lost output is a failure.
   if (code == 0 && outputCode != 0) return outputCode;
