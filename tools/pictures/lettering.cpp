@@ -138,6 +138,11 @@ Lettering::~Lettering() {
   for (auto& [size, font] : open_) TTF_CloseFont(font);
 }
 
+void ReleaseLettering() {
+  if (TTF_WasInit()) TTF_Quit();
+  FcFini();
+}
+
 TTF_Font* Lettering::Open(int size) const {
   for (auto& [openSize, font] : open_) {
     if (openSize == size) return font;

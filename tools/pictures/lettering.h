@@ -57,6 +57,10 @@ class Lettering {
   mutable std::vector<std::pair<int, TTF_Font*>> open_;
 };
 
+// Lets the font libraries go; call once every Lettering is gone, so that
+// their caches are not left for a leak checker to find.
+void ReleaseLettering();
+
 // The field placed on a canvas: its point (pivotX, pivotY) lands on (x, y)
 // and the shape turns by `angle` radians about it.
 Sdf Place(const Field& field, float x, float y, float pivotX, float pivotY, float angle = 0);

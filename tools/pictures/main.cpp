@@ -262,6 +262,10 @@ int main(int argc, char** argv) {
   }
   std::string folder = argv[1];
   std::string iconFolder = argc == 3 ? argv[2] : "";
+  // Outlives the fonts opened below.
+  struct FontLibraries {
+    ~FontLibraries() { ReleaseLettering(); }
+  } fontLibraries;
   try {
     Lettering display("M PLUS 1", "Black", DISPLAY_TEXT);
     Lettering label("M PLUS 1", "ExtraBold", DISPLAY_TEXT);
