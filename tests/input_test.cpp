@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/input.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -236,7 +237,8 @@ TEST_F(InputTest, ControllerIsReadThroughItsMapping) {
     int index;
     int bits;
   };
-  const Case cases[] = {{0, Button(2)}, {1, Button(4)}, {2, Button(SDL_CONTROLLER_BUTTON_START + 1)}, {3, 0}};
+  // Start is the pause key beside the pad word, never a button of the game.
+  const Case cases[] = {{0, Button(2)}, {1, Button(4)}, {2, 0}, {3, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "raw button " << c.index);
     SDL_JoystickSetVirtualButton(pad.handle, c.index, SDL_PRESSED);
@@ -246,6 +248,40 @@ TEST_F(InputTest, ControllerIsReadThroughItsMapping) {
   SDL_JoystickSetVirtualAxis(pad.handle, 0, SDL_JOYSTICK_AXIS_MAX);
   SDL_JoystickSetVirtualAxis(pad.handle, 1, SDL_JOYSTICK_AXIS_MIN);
   EXPECT_EQ(InputReadPad(BOTH), 0) << "the right stick is not the stick";
+}
+
+TEST_F(InputTest, KeysBesideThePadWordArePressesNeverPadBits) {
+  struct Case {
+    SDL_Scancode key;
+    uint32_t bit;
+  };
+  const Case cases[] = {
+      {SDL_SCANCODE_ESCAPE, PLAT_KEY_PAUSE},     {SDL_SCANCODE_P, PLAT_KEY_PAUSE},
+      {SDL_SCANCODE_PAUSE, PLAT_KEY_PAUSE},      {SDL_SCANCODE_Q, PLAT_KEY_QUIT},
+      {SDL_SCANCODE_M, PLAT_KEY_SOUND},          {SDL_SCANCODE_MINUS, PLAT_KEY_VOLUME_DOWN},
+      {SDL_SCANCODE_KP_MINUS, PLAT_KEY_VOLUME_DOWN}, {SDL_SCANCODE_EQUALS, PLAT_KEY_VOLUME_UP},
+      {SDL_SCANCODE_KP_PLUS, PLAT_KEY_VOLUME_UP}, {SDL_SCANCODE_Z, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(SDL_GetScancodeName(c.key));
+    InputTakeExtraKeys();
+    PushKey(c.key, true);
+    PushKey(c.key, true, /*repeat=*/true);
+    const int pad = InputReadPad(BOTH);
+    if (c.bit) EXPECT_EQ(pad, 0);
+    EXPECT_EQ(InputTakeExtraKeys(), c.bit);
+    EXPECT_EQ(InputTakeExtraKeys(), 0u) << "a press is told once";
+    PushKey(c.key, false);
+    InputReadPad(BOTH);
+  }
+  // The first pad's Start and Back.
+  Pad& pad = Attach(Layout::Controller, SDL_CONTROLLER_BUTTON_MAX);
+  InputReadPad(BOTH);
+  InputTakeExtraKeys();
+  SDL_JoystickSetVirtualButton(pad.handle, SDL_CONTROLLER_BUTTON_START, SDL_PRESSED);
+  SDL_JoystickSetVirtualButton(pad.handle, SDL_CONTROLLER_BUTTON_BACK, SDL_PRESSED);
+  EXPECT_EQ(InputReadPad(BOTH), 0);
+  EXPECT_EQ(InputTakeExtraKeys(), PLAT_KEY_PAUSE | PLAT_KEY_QUIT);
 }
 
 TEST_F(InputTest, ControllerFaceButtonsAreButtonsOneToFour) {

@@ -102,3 +102,26 @@ void PlatClear() {
   Plat.frame.startBlendValue = Plat.blendValue;
   Plat.frame.startClip = Plat.clip;
 }
+
+void PlatHoldFrame() {
+  Plat.held = Plat.frame;
+  Plat.heldBlendMode = Plat.blendMode;
+  Plat.heldBlendValue = Plat.blendValue;
+  Plat.heldClip = Plat.clip;
+}
+
+void PlatDrawHeldFrame() {
+  Plat.frame = Plat.held;
+  Plat.blendMode = Plat.heldBlendMode;
+  Plat.blendValue = Plat.heldBlendValue;
+  Plat.clip = Plat.heldClip;
+}
+
+PlatDrawState PlatGetDrawState() {
+  return PlatDrawState{Plat.blendMode, Plat.blendValue, Plat.clip.x1, Plat.clip.y1, Plat.clip.x2, Plat.clip.y2};
+}
+
+void PlatSetDrawState(const PlatDrawState& state) {
+  PlatSetBlendMode(state.blendMode, state.blendValue);
+  PlatSetClip(state.clipX1, state.clipY1, state.clipX2, state.clipY2);
+}

@@ -13,6 +13,9 @@
 //     message processing still gets every event untouched, and a focus loss
 //     falls exactly between the key events before and after it. Events pushed
 //     by hand (SDL_PushEvent) go through the watch like real ones.
+//   - Keys beside the pad word (PlatReadExtraKeys): Escape, P, Pause, Q, M,
+//     minus, equals and the keypad's minus and plus, and the first pad's
+//     Start and Back, collected by the same watch as presses.
 //   - Key repeats are ignored: a key is held from its first down to its up.
 //   - Focus loss releases every key: a key let go while the window was away
 //     must not stay held when it returns (a key still down then comes back
@@ -25,7 +28,8 @@
 //   - A pad SDL knows the layout of is read through its game-controller
 //     mapping: left stick as the stick, SDL's buttons in their order as
 //     buttons 1.. (A, B, X, Y = 1..4). The d-pad is left out: on most pads it
-//     is the hat, and the hat sets nothing. Any other pad is read raw: axes 0
+//     is the hat, and the hat sets nothing. Start and Back are left out too:
+//     they are keys beside the pad word. Any other pad is read raw: axes 0
 //     and 1 as the stick, button index i as button i + 1.
 //   - Stick: a direction is set only when the axis is strictly beyond 35 % of
 //     its travel from the centre on that side (see PAD_AXIS_BEYOND).
@@ -75,6 +79,20 @@ constexpr KeyBit KEY_BITS[] = {
 
 static_assert(SDL_CONTROLLER_BUTTON_MAX <= PAD_BUTTONS);
 
+// Keys beside the pad word: none of them is in KEY_BITS, and a controller's
+// Start and Back are left out of its buttons, so they never reach the game.
+constexpr KeyBit EXTRA_KEYS[] = {
+    {SDL_SCANCODE_ESCAPE, PLAT_KEY_PAUSE},      {SDL_SCANCODE_P, PLAT_KEY_PAUSE},
+    {SDL_SCANCODE_PAUSE, PLAT_KEY_PAUSE},       {SDL_SCANCODE_Q, PLAT_KEY_QUIT},
+    {SDL_SCANCODE_M, PLAT_KEY_SOUND},           {SDL_SCANCODE_MINUS, PLAT_KEY_VOLUME_DOWN},
+    {SDL_SCANCODE_KP_MINUS, PLAT_KEY_VOLUME_DOWN}, {SDL_SCANCODE_EQUALS, PLAT_KEY_VOLUME_UP},
+    {SDL_SCANCODE_KP_PLUS, PLAT_KEY_VOLUME_UP},
+};
+
+bool IsExtraButton(int button) {
+  return button == SDL_CONTROLLER_BUTTON_START || button == SDL_CONTROLLER_BUTTON_BACK;
+}
+
 // Everything the pad read keeps between calls.
 struct InputState {
   bool held[SDL_NUM_SCANCODES] = {};
@@ -84,6 +102,7 @@ struct InputState {
   // Instance id of the device chosen as first pad, -1 for none; kept even when
   // opening it failed, so a broken device is not retried at every read.
   SDL_JoystickID padId = -1;
+  uint32_t extraKeys = 0;  // PLAT_KEY_* pressed since the last take
 };
 InputState input;
 
@@ -94,12 +113,22 @@ int SDLCALL WatchKeys(void*, SDL_Event* event) {
       // Anyone may push a key event; a scancode out of range is not a key.
       const unsigned scancode = static_cast<unsigned>(event->key.keysym.scancode);
       if (scancode >= SDL_NUM_SCANCODES) break;
-      if (event->type == SDL_KEYUP)
+      if (event->type == SDL_KEYUP) {
         input.held[scancode] = false;
-      else if (!event->key.repeat)
+      } else if (!event->key.repeat) {
         input.held[scancode] = true;
+        for (const KeyBit& key : EXTRA_KEYS)
+          if (key.scancode == static_cast<SDL_Scancode>(scancode)) input.extraKeys |= key.bit;
+      }
       break;
     }
+    case SDL_CONTROLLERBUTTONDOWN:
+      // Only the first pad's; another pad is not the player's.
+      if (event->cbutton.which == input.padId) {
+        if (event->cbutton.button == SDL_CONTROLLER_BUTTON_START) input.extraKeys |= PLAT_KEY_PAUSE;
+        if (event->cbutton.button == SDL_CONTROLLER_BUTTON_BACK) input.extraKeys |= PLAT_KEY_QUIT;
+      }
+      break;
     case SDL_WINDOWEVENT:
       if (event->window.event == SDL_WINDOWEVENT_FOCUS_LOST)
         std::memset(input.held, 0, sizeof input.held);
@@ -157,7 +186,7 @@ int PadBits() {
     bits |= StickBits(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX),
                       SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY));
     for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b)
-      if (!IsDpad(b) && SDL_GameControllerGetButton(pad, static_cast<SDL_GameControllerButton>(b)))
+      if (!IsDpad(b) && !IsExtraButton(b) && SDL_GameControllerGetButton(pad, static_cast<SDL_GameControllerButton>(b)))
         bits |= PlatInputButton(b + 1);
     return bits;
   }
@@ -192,7 +221,14 @@ void InputOpen() {
 void InputClose() {
   SDL_DelEventWatch(WatchKeys, nullptr);
   std::memset(input.held, 0, sizeof input.held);
+  input.extraKeys = 0;
   ClosePad();
+}
+
+uint32_t InputTakeExtraKeys() {
+  const uint32_t keys = input.extraKeys;
+  input.extraKeys = 0;
+  return keys;
 }
 
 void InputHandleEvent(const SDL_Event& event) {

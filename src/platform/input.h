@@ -1,6 +1,8 @@
 // Keyboard and joypad state behind PlatReadPad. Platform-internal.
 #pragma once
 
+#include <cstdint>
+
 union SDL_Event;
 
 // After SDL's joystick and game-controller subsystems are up: starts watching
@@ -16,3 +18,6 @@ void InputHandleEvent(const SDL_Event& event);
 // Samples the keyboard and the first joypad now (it pumps SDL's events, and
 // leaves them all in the queue); selector as PlatReadPad, others read 0.
 int InputReadPad(int selector);
+// PLAT_KEY_* pressed since the last call (the watch collects them as they
+// enter the queue, like the held keys).
+uint32_t InputTakeExtraKeys();

@@ -89,6 +89,44 @@ constexpr int PlatInputButton(int k) { return 1 << (k + 3); }
 enum { PLAT_READ_PAD_AND_KEYBOARD = 0x1001 };
 int PlatReadPad(int selector);
 
+// ---- Around the game: keys beside the pad, a frame held on screen -------------
+
+// Keys for what lives around the game; none of them ever reaches the pad word.
+enum : uint32_t {
+  PLAT_KEY_PAUSE = 0x01,        // Escape, P, Pause/Break, joypad Start
+  PLAT_KEY_QUIT = 0x02,         // Q, joypad Back
+  PLAT_KEY_SOUND = 0x04,        // M
+  PLAT_KEY_VOLUME_DOWN = 0x08,  // minus, keypad minus
+  PLAT_KEY_VOLUME_UP = 0x10,    // plus/equals, keypad plus
+  PLAT_KEY_AWAY = 0x20,         // no key: the game stood still in the background
+};
+// PLAT_KEY_* newly pressed since the last call. Scripted mode: the run's
+// extraKeys, else 0.
+uint32_t PlatReadExtraKeys();
+
+// Keeps a copy of the frame just flipped and of the blend and clip in force;
+// call between PlatFlip and PlatClear.
+void PlatHoldFrame();
+// The frame being drawn becomes the held one again (blend and clip too), so a
+// layer can draw over it while the game itself draws nothing.
+void PlatDrawHeldFrame();
+// Shows the frame being drawn, then waits up to timeoutMs for news from the
+// window system and takes it as PlatProcessMessages does, counting no frame;
+// -1 once closed. Scripted mode: the observer sees it under the current frame
+// index, and nothing waits.
+int PlatShowAndWait(int timeoutMs);
+// From the next message processing on, the window counts as closed.
+void PlatRequestClose();
+
+// Blend and clip as the game left them, for a layer that draws on top of the
+// game's frame and must hand the next frame the same state.
+struct PlatDrawState {
+  int blendMode, blendValue;
+  int clipX1, clipY1, clipX2, clipY2;
+};
+PlatDrawState PlatGetDrawState();
+void PlatSetDrawState(const PlatDrawState& state);  // recorded as a blend and a clip
+
 // ---- Clock and process -------------------------------------------------------
 
 int64_t PlatCalendarSeconds();
@@ -129,6 +167,8 @@ struct ScriptedRun {
   // Called at every flip; returning false ends the run as a window close would,
   // silently, after that frame.
   bool (*observer)(void* user, const ScriptedFrame& frame) = nullptr;
+  // What each PlatReadExtraKeys returns; null: 0 always.
+  uint32_t (*extraKeys)(void* user) = nullptr;
   void* user = nullptr;
   bool recordDraws = false;   // keep the operation list for the observer
   // Frames to rasterise with the real renderer; each is written as PNG to

@@ -306,6 +306,7 @@ int ProcessLiveMessages() {
   ShowWhenAsked();
   if (!Plat.closed && (Plat.focusLost || Plat.minimised)) {
     // The game stands still in the background: block on events, no CPU.
+    Plat.wentAway = true;
     while (!Plat.closed && (Plat.focusLost || Plat.minimised)) {
       if (SDL_WaitEventTimeout(&event, PAUSED_WAKE_MS)) HandleEvent(event);
       ShowWhenAsked();
@@ -456,3 +457,37 @@ bool PlatCaptureBackBuffer(std::vector<uint32_t>& pixels) {
   RasteriseFrame(Plat.frame);
   return ReadBackBuffer(pixels);
 }
+
+uint32_t PlatReadExtraKeys() {
+  if (Plat.mode == PlatMode::Scripted)
+    return Plat.script.extraKeys ? Plat.script.extraKeys(Plat.script.user) : 0;
+  uint32_t keys = InputTakeExtraKeys();
+  if (Plat.wentAway) keys |= PLAT_KEY_AWAY;
+  Plat.wentAway = false;
+  return keys;
+}
+
+int PlatShowAndWait(int timeoutMs) {
+  switch (Plat.mode) {
+    case PlatMode::Scripted:
+      ScriptedFlip();
+      return ScriptedMessages();
+    case PlatMode::Offscreen:
+      break;
+    case PlatMode::Live: {
+      PresentLive();
+      SDL_Event event;
+      if (!Plat.closed && SDL_WaitEventTimeout(&event, timeoutMs)) {
+        HandleEvent(event);
+        while (!Plat.closed && SDL_PollEvent(&event)) HandleEvent(event);
+      }
+      ShowWhenAsked();
+      // Whatever follows starts its frames from now: no catch-up burst.
+      PacerReset(Plat.pacer, MonotonicNs());
+      break;
+    }
+  }
+  return Plat.closed ? -1 : 0;
+}
+
+void PlatRequestClose() { Plat.closed = true; }

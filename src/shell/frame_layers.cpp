@@ -2,9 +2,12 @@
 
 #include <vector>
 
+#include "platform/platform.h"
 #include "shell/frame_layers_run.h"
 
 namespace {
+uint32_t layerKeys = 0;
+
 std::vector<FrameLayer>& Layers() {
   static std::vector<FrameLayer> layers;
   return layers;
@@ -21,7 +24,11 @@ void RunLayersBeforeFlip() {
   }
 }
 
+uint32_t LayerKeys() { return layerKeys; }
+
 void RunLayersAfterMessages() {
+  if (Layers().empty()) return;
+  layerKeys = PlatReadExtraKeys();
   for (const FrameLayer& layer : Layers()) {
     if (layer.afterMessages) layer.afterMessages(layer.user);
   }

@@ -5,6 +5,8 @@
 // layer (the replay tool by default) runs exactly the game.
 #pragma once
 
+#include <cstdint>
+
 struct FrameLayer {
   // The game's frame is drawn and about to be flipped: a layer may draw on
   // top of it here (its operations follow the game's).
@@ -19,3 +21,7 @@ struct FrameLayer {
 void AddFrameLayer(const FrameLayer& layer);
 // Drops every layer (tests that run several programs in one process).
 void ClearFrameLayers();
+
+// The keys beside the pad word (PLAT_KEY_*) pressed up to this frame's message
+// processing, read once a frame for every layer; 0 before a layer is added.
+uint32_t LayerKeys();

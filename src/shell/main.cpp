@@ -1,3 +1,10 @@
+#include "overlay/overlay.h"
 #include "shell/session.h"
+#include "userdata/user_files.h"
 
-int main() { return RunGame(); }
+int main() {
+  OverlayOptions overlay;
+  overlay.dataDir = UserDataDir();
+  AddOverlayLayers(overlay);
+  return RunGame();
+}

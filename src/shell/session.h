@@ -16,6 +16,9 @@ extern int32_t SceneId;
 // The run's one pad record, from InitSession to the shutdown.
 extern PadInput* Pad;
 
+// The seed word s the generator was seeded from (saved runs start with it).
+int32_t RunSeedWord();
+
 // SceneId = SCENE_TITLE, a fresh PadInput, the generator seeded.
 void InitSession();
 // Runs the scene SceneId names until it holds SCENE_QUIT.

@@ -1,0 +1,152 @@
+#include "overlay/overlay.h"
+
+#include "overlay/overlay_draw.h"
+#include "platform/platform.h"
+#include "puzzle/puzzle_scene.h"
+#include "records/record_store.h"
+#include "records/run_script.h"
+#include "shell/frame_layers.h"
+#include "shell/scene_view.h"
+#include "shell/session.h"
+#include "title/title_scene.h"
+
+namespace {
+
+// The player has left the pad alone this long (10 s) before the controls show.
+constexpr int IDLE_HINT_FRAMES = 600;
+// While paused the screen is shown again at least this often (ms), for a
+// window system that lost what it showed.
+constexpr int PAUSE_WAKE_MS = 250;
+
+struct Overlay {
+  OverlayOptions options;
+  bool started = false;
+  RecordStore store;
+  bool bestRunKept = false;
+  RunScript run;
+  std::string runName;
+  bool runHasGame = false;
+
+  // The game now playing.
+  const PuzzleScene* game = nullptr;
+  int32_t gameFrames = 0;
+  bool gameOverSeen = false;
+  int newRecordRank = -1;
+  int64_t newRecordScore = 0;
+  int32_t idleFrames = 0;
+
+  int32_t sceneAtFlip = SCENE_TITLE;
+};
+
+Overlay overlay;
+
+// The first frame: the platform is up and the run seeded.
+void Start(Overlay& o) {
+  o.started = true;
+  const int64_t now = PlatCalendarSeconds();
+  OpenRecordStore(o.store, o.options.dataDir, now, o.options.keepFiles);
+  o.bestRunKept = !BestRunPath(o.options.dataDir).empty();
+  o.run = RunScript(RunSeedWord());
+  o.runName = RunName(now, PlatProcessId());
+}
+
+void SaveRun(Overlay& o) {
+  if (!o.options.recordRun || !o.runHasGame || !o.store.canSave) return;
+  ::SaveRun(o.store, o.runName, o.run.Text());
+}
+
+void GameOver(Overlay& o, const PuzzleScene& game) {
+  GameRecord record{game.score, game.maxChain, PlatCalendarSeconds(), o.gameFrames,
+                    o.options.recordRun ? o.runName : ""};
+  o.newRecordRank = InsertRecord(o.store.table, record);
+  o.newRecordScore = game.score;
+  // The run first: the table may name it as the best game's.
+  SaveRun(o);
+  if (SaveRecords(o.store) && o.newRecordRank == 0) o.bestRunKept = o.options.recordRun;
+}
+
+void FollowGame(Overlay& o) {
+  const PuzzleScene* game = CurrentScene.puzzle;
+  if (game != o.game) {
+    o.game = game;
+    o.gameFrames = 0;
+    o.gameOverSeen = false;
+    o.newRecordRank = -1;
+    o.idleFrames = 0;
+  }
+  if (!game) return;
+  o.runHasGame = true;
+  if (game->phase == PHASE_GAME_OVER) {
+    if (!o.gameOverSeen) {
+      o.gameOverSeen = true;
+      GameOver(o, *game);
+    }
+    return;
+  }
+  ++o.gameFrames;
+  o.idleFrames = Pad && Pad->now == 0 ? o.idleFrames + 1 : 0;
+}
+
+void BeforeFlip(void* user) {
+  Overlay& o = *static_cast<Overlay*>(user);
+  if (!o.started) Start(o);
+  o.sceneAtFlip = SceneId;
+  if (const TitleScene* title = CurrentScene.title) {
+    // The fade to the game whitens everything; the overlay goes with it.
+    if (!title->fading) {
+      DrawTitleHints(o.bestRunKept);
+      DrawTitleRecords(o.store.table);
+    }
+  } else if (const PuzzleScene* game = CurrentScene.puzzle) {
+    if (game->phase == PHASE_GAME_OVER) {
+      if (game == o.game && o.newRecordRank >= 0) DrawNewRecordNotice(o.newRecordRank, o.newRecordScore);
+    } else if (o.idleFrames >= IDLE_HINT_FRAMES && game->phase == PHASE_CONTROL) {
+      DrawIdleHint();
+    }
+  }
+}
+
+// Holds the game at the end of this frame until the player resumes or quits:
+// no frame advances and the generator is not stepped meanwhile.
+void Pause() {
+  PlatHoldFrame();
+  for (;;) {
+    PlatDrawHeldFrame();
+    DrawPauseScreen();
+    if (PlatShowAndWait(PAUSE_WAKE_MS) < 0) break;  // closed: the frame end sees it next
+    const uint32_t keys = PlatReadExtraKeys();
+    if (keys & PLAT_KEY_QUIT) {
+      PlatRequestClose();
+      break;
+    }
+    if (keys & PLAT_KEY_PAUSE) break;
+  }
+  // The game's own frame again, with its blend and clip, for the clear.
+  PlatDrawHeldFrame();
+}
+
+void AfterMessages(void* user) {
+  Overlay& o = *static_cast<Overlay*>(user);
+  if (!o.started) Start(o);
+  const bool closedNow = o.sceneAtFlip != SCENE_QUIT && SceneId == SCENE_QUIT;
+  if (o.options.recordRun) o.run.AddFrame(Pad ? Pad->now : 0, closedNow);
+  FollowGame(o);
+  if (SceneId == SCENE_QUIT) {
+    SaveRun(o);
+    return;
+  }
+  // Only a game in play pauses: the title has nothing to hold.
+  const PuzzleScene* game = CurrentScene.puzzle;
+  if (o.options.pause && game && SceneId == SCENE_PUZZLE && game->running &&
+      (LayerKeys() & (PLAT_KEY_PAUSE | PLAT_KEY_AWAY))) {
+    Pause();
+  }
+}
+
+}  // namespace
+
+void AddOverlayLayers(const OverlayOptions& options) {
+  overlay = Overlay{};
+  overlay.options = options;
+  AddFrameLayer(FrameLayer{BeforeFlip, AfterMessages, &overlay});
+}

@@ -1,0 +1,17 @@
+// Everything around the game that a player sees or keeps: the pause, hints,
+// records on the title and the "new record" notice, the records file and the
+// saved runs. Frame layers only: they read the game's state and never write
+// it, never step its generator.
+#pragma once
+
+#include <string>
+
+struct OverlayOptions {
+  std::string dataDir;      // the player's folder (UserDataDir()); "" keeps nothing
+  bool keepFiles = true;    // false: records are read, and kept in memory only
+  bool pause = true;        // the pause keys and screen
+  bool recordRun = true;    // the run is written down and saved beside the records
+};
+
+// Registers the layers; call once before RunGame.
+void AddOverlayLayers(const OverlayOptions& options);

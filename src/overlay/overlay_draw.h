@@ -1,0 +1,24 @@
+// What the overlay puts on top of the game's finished frame. Each function
+// draws with its own blend and clip and hands back the ones it found, so the
+// game's next frame starts exactly as it would have without the overlay.
+#pragma once
+
+#include <cstdint>
+
+#include "records/record_table.h"
+
+// The keys that work, on one quiet line above the title picture; the second
+// line names the way to watch the best game when its run is kept.
+void DrawTitleHints(bool bestRunKept);
+// The best five games and the best chain, below the menu.
+void DrawTitleRecords(const RecordTable& table);
+// The controls, beside the well, once the player has left the pad alone a while.
+void DrawIdleHint();
+// On the game-over sequence of a game that entered the table at rank (0 = best).
+void DrawNewRecordNotice(int rank, int64_t score);
+// The held frame dimmed, PAUSE and the keys that leave it.
+void DrawPauseScreen();
+
+// Pixel width of a string in the default font: 8 a half-width character, 16
+// any other.
+int TextWidth(const char* utf8);

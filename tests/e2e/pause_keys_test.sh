@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Escape holds a game in play: the frame stands still under the pause screen
+# and held keys do nothing; Escape again lets it go on; Q while paused ends
+# the program with 0.
+source "$(dirname "$0")/lib.sh"
+start_display
+export XDG_DATA_HOME=$(mktemp -d)
+trap 'cleanup; rm -rf "$XDG_DATA_HOME"' EXIT
+
+shot() { import -window "$WINDOW" -depth 8 rgb:- 2>/dev/null | md5sum; }
+# Waits until the picture stops changing over $1 seconds; fails after 20 tries.
+settles() {
+  local a b
+  for _ in $(seq 20); do
+    a=$(shot); sleep "$1"; b=$(shot)
+    [ "$a" = "$b" ] && return 0
+  done
+  return 1
+}
+moves() {
+  local a b
+  for _ in $(seq 20); do
+    a=$(shot); sleep 0.3; b=$(shot)
+    [ "$a" != "$b" ] && return 0
+  done
+  return 1
+}
+
+start_game
+wait_window
+sleep 0.3
+press z
+# In play the piece falls: the picture keeps changing.
+moves || fail "no game after Start"
+playing=$(shot)
+
+press Escape
+settles 1 || fail "the frame did not stand still after Escape"
+paused=$(shot)
+[ "$paused" != "$playing" ] || fail "no pause screen"
+# Keys of the pad reach nothing while paused.
+xdotool keydown Left
+sleep 0.5
+xdotool keyup Left
+xdotool keydown Down
+sleep 0.5
+xdotool keyup Down
+[ "$(shot)" = "$paused" ] || fail "the game moved under the pause screen"
+# The pause screen dims the frame: the panel's middle is near black.
+px=$(pixel_at 400 258)
+[ "$((16#${px:0:2}))" -lt 64 ] || fail "no dimmed panel (pixel $px)"
+
+press Escape
+moves || fail "the game did not go on after the second Escape"
+
+press p
+settles 1 || fail "P did not pause"
+press q
+wait_exit "$GAME_PID" 10
+[ "$EXIT_CODE" -eq 0 ] || fail "Q while paused ended with $EXIT_CODE"
+GAME_PID=
+echo "ok: pause, resume and quit from the pause"
