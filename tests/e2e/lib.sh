@@ -18,6 +18,10 @@ start_display() {
   read -r -t 10 display_number <"$fifo" || fail "Xvfb did not start"
   rm -f "$fifo"
   export DISPLAY=":$display_number"
+  # The game keeps records and saved runs in the player's folder: a test's
+  # games go to a folder of their own, never into the home of whoever runs it.
+  XDG_DATA_HOME=$(mktemp -d)
+  export XDG_DATA_HOME
   trap cleanup EXIT
 }
 
@@ -25,6 +29,7 @@ cleanup() {
   [ -n "${GAME_PID:-}" ] && kill "$GAME_PID" 2>/dev/null || true
   [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true
   wait 2>/dev/null || true
+  case "${XDG_DATA_HOME:-}" in /tmp/tmp.*) rm -rf "$XDG_DATA_HOME" ;; esac
 }
 
 # Starts the game from the repository root; GAME_PID is its process.

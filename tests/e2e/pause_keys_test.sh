@@ -4,8 +4,6 @@
 # the program with 0.
 source "$(dirname "$0")/lib.sh"
 start_display
-export XDG_DATA_HOME=$(mktemp -d)
-trap 'cleanup; rm -rf "$XDG_DATA_HOME"' EXIT
 
 shot() { import -window "$WINDOW" -depth 8 rgb:- 2>/dev/null | md5sum; }
 # Waits until the picture stops changing over $1 seconds; fails after 20 tries.
