@@ -5,28 +5,23 @@ source "$(dirname "$0")/lib.sh"
 start_display 1280x720x24
 openbox >/dev/null 2>&1 &
 WM_PID=$!
-sleep 0.5
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wait_until 30 wm_running || fail "the window manager did not start"
 start_game
-wait_window
+wait_title
 xdotool windowactivate --sync "$WINDOW" 2>/dev/null || xdotool windowfocus --sync "$WINDOW"
-sleep 0.3
 
 size() { xdotool getwindowgeometry "$WINDOW" | grep Geometry | awk '{print $2}'; }
-wait_size() {
-  for _ in $(seq 40); do
-    [ "$(size)" = "$1" ] && return 0
-    sleep 0.05
-  done
-  fail "window is $(size), not $1"
-}
+is_size() { [ "$(size)" = "$1" ]; }
+wait_size() { wait_until 30 is_size "$1" || fail "window is $(size), not $1"; }
 
-xdotool key F11
+press F11
 wait_size 1280x720
-sleep 0.3
-[ "$(pixel_at 40 360)" = "000000" ] || fail "no bar beside the scaled picture: $(pixel_at 40 360)"
-[ "$(pixel_at 640 700)" = "FFFFFF" ] || fail "the title is not scaled into the screen: $(pixel_at 640 700)"
+letterboxed() { [ "$(pixel_at 40 360)" = "000000" ] && [ "$(pixel_at 640 700)" = "FFFFFF" ]; }
+wait_until 30 letterboxed ||
+  fail "not scaled between bars: $(pixel_at 40 360) beside, $(pixel_at 640 700) inside"
 
-xdotool key alt+Return
+press alt+Return
 wait_size 800x600
 
 close_expecting_zero "closing"

@@ -6,24 +6,14 @@
 source "$(dirname "$0")/lib.sh"
 start_display
 
-# The title is white at (20, 580); the game screen there is the background.
-screen_is_white() { [ "$(pixel_at 20 580)" = "FFFFFF" ]; }
-
 start_game
-wait_window
-sleep 0.3
-screen_is_white || fail "the game did not open on the title"
+wait_title
 press z
-sleep 1.5
-screen_is_white && fail "no game after Start"
+wait_until 30 screen_is_not_white || fail "no game after Start"
 xdotool windowfocus --sync "$WINDOW" 2>/dev/null || true
 xdotool keydown Down
-for _ in $(seq 300); do
-  screen_is_white && break
-  sleep 0.1
-done
+wait_until 90 screen_is_white || fail "no title within 90 s of holding Down"
 xdotool keyup Down
-screen_is_white || fail "no title within 30 s of holding Down"
 kill -0 "$GAME_PID" || fail "the game ended on its own"
 close_expecting_zero "closing on the title after a game"
 echo "ok: a game from the title to game over and back"

@@ -15,7 +15,7 @@ start_display() {
   # with no window anywhere.
   Xvfb -displayfd 3 -screen 0 "${1:-1024x768x24}" -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
   XVFB_PID=$!
-  read -r -t 10 display_number <"$fifo" || fail "Xvfb did not start"
+  read -r -t 30 display_number <"$fifo" || fail "Xvfb did not start"
   rm -f "$fifo"
   export DISPLAY=":$display_number"
   # The game keeps records and saved runs in the player's folder: a test's
@@ -38,14 +38,32 @@ start_game() {
   GAME_PID=$!
 }
 
-# Waits for the game's window; WINDOW is its id.
-wait_window() {
-  for _ in $(seq 100); do
-    WINDOW=$(xdotool search --name '^Zumbo' 2>/dev/null | head -n 1 || true)
-    [ -n "$WINDOW" ] && return 0
+# wait_until SECONDS COMMAND...: polls COMMAND until it succeeds. The limits
+# are generous on purpose: a busy machine may take many times longer than a
+# quiet one, and a passing test returns as soon as the state is there.
+wait_until() {
+  local limit=$1
+  shift
+  local deadline=$((SECONDS + limit))
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
     sleep 0.05
   done
-  fail "no window appeared"
+}
+
+# Waits for the game's window; WINDOW is its id.
+find_window() { WINDOW=$(xdotool search --name '^Zumbo' 2>/dev/null | head -n 1 || true); [ -n "$WINDOW" ]; }
+wait_window() {
+  wait_until 30 find_window || fail "no window appeared"
+}
+
+# The title is white at (20, 580); the game screen there is the background.
+screen_is_white() { [ "$(pixel_at 20 580)" = "FFFFFF" ]; }
+screen_is_not_white() { ! screen_is_white; }
+# Waits for the window and its first title frame.
+wait_title() {
+  wait_window
+  wait_until 30 screen_is_white || fail "the game did not open on the title"
 }
 
 # Waits up to $2 seconds for process $1 to end; its exit code is in EXIT_CODE.
@@ -67,17 +85,21 @@ wait_exit() {
 # Closes the window as a player does and expects the game to end with 0.
 close_expecting_zero() {
   "$CLOSE_WINDOW" "$WINDOW"
-  wait_exit "$GAME_PID" 5
+  wait_exit "$GAME_PID" 30
   [ "$EXIT_CODE" -eq 0 ] || fail "$1 ended with $EXIT_CODE"
   GAME_PID=
 }
 
-# Sends key presses to the window, one frame or more apart.
+# Sends key presses to the window. The game samples its keys once a frame, so
+# a tap that starts and ends between two samples is not a press: each key is
+# held for many frames (a busy machine can stretch a frame) and let go as long.
 press() {
   xdotool windowfocus --sync "$WINDOW" 2>/dev/null || true
   for key in "$@"; do
-    xdotool key --delay 60 "$key"
-    sleep 0.1
+    xdotool keydown "$key"
+    sleep 0.15
+    xdotool keyup "$key"
+    sleep 0.15
   done
 }
 

@@ -3,9 +3,8 @@
 source "$(dirname "$0")/lib.sh"
 start_display
 start_game
-wait_window
+wait_title
 xdotool windowfocus --sync "$WINDOW"
-sleep 0.3
 
 # The selected menu entry rocks every frame while the game runs.
 shot() { import -window "$WINDOW" -crop 260x140+270+280 -depth 8 rgb:- 2>/dev/null | md5sum; }
@@ -13,7 +12,7 @@ shot() { import -window "$WINDOW" -crop 260x140+270+280 -depth 8 rgb:- 2>/dev/nu
 # to deliver a focus change; the answer must still settle).
 moving() {
   local a b
-  for _ in 1 2 3 4 5; do
+  for _ in $(seq 20); do
     a=$(shot); sleep 0.25; b=$(shot)
     [ "$a" != "$b" ] && return 0
   done
@@ -21,9 +20,11 @@ moving() {
 }
 still() {
   local a b
-  for _ in 1 2 3 4 5; do
-    a=$(shot); sleep 0.4; b=$(shot)
-    [ "$a" = "$b" ] && return 0
+  local c
+  for _ in $(seq 20); do
+    # Twice in a row: a starved game can miss one interval without pausing.
+    a=$(shot); sleep 0.4; b=$(shot); sleep 0.4; c=$(shot)
+    [ "$a" = "$b" ] && [ "$b" = "$c" ] && return 0
   done
   return 1
 }
@@ -31,12 +32,8 @@ moving || fail "the title does not move while focused"
 
 xmessage -geometry +0+0 "another window" &
 OTHER=$!
-for _ in $(seq 50); do
-  other=$(xdotool search --name '^xmessage$' 2>/dev/null | head -n 1 || true)
-  [ -n "$other" ] && break
-  sleep 0.05
-done
-[ -n "$other" ] || fail "no second window"
+find_other() { other=$(xdotool search --name '^xmessage$' 2>/dev/null | head -n 1 || true); [ -n "$other" ]; }
+wait_until 30 find_other || fail "no second window"
 xdotool windowfocus --sync "$other"
 sleep 0.3
 if ! still; then

@@ -12,7 +12,7 @@ set -e
 start_display
 before=$(cd "$ROOT" && ls -A | sort)
 start_game
-wait_window
+wait_title
 
 [ "$(xdotool getwindowname "$WINDOW")" = "Zumbo(笑)" ] || fail "title is '$(xdotool getwindowname "$WINDOW")'"
 geometry=$(xdotool getwindowgeometry "$WINDOW" | grep Geometry | awk '{print $2}')
@@ -25,16 +25,17 @@ second=$?
 set -e
 elapsed_ms=$(( ($(date +%s%N) - start) / 1000000 ))
 [ "$second" -eq 255 ] || fail "second copy ended with $second"
-[ "$elapsed_ms" -lt 1000 ] || fail "second copy took ${elapsed_ms} ms"
+# Refused at once, not after some wait (the limit leaves room for a busy machine).
+[ "$elapsed_ms" -lt 5000 ] || fail "second copy took ${elapsed_ms} ms"
 kill -0 "$GAME_PID" || fail "the first copy died"
 [ "$(xdotool search --name '^Zumbo' | wc -l)" -eq 1 ] || fail "the second copy opened a window"
 
 # A bigger window shows the 800 x 600 picture scaled, bars at the sides.
 xdotool windowsize --sync "$WINDOW" 1000 600 || true
-sleep 0.3
 if [ "$(xdotool getwindowgeometry "$WINDOW" | grep Geometry | awk '{print $2}')" = "1000x600" ]; then
-  [ "$(pixel_at 50 300)" = "000000" ] || fail "no bar left of the scaled picture: $(pixel_at 50 300)"
-  [ "$(pixel_at 500 590)" = "FFFFFF" ] || fail "the title is not scaled into the middle: $(pixel_at 500 590)"
+  letterboxed() { [ "$(pixel_at 50 300)" = "000000" ] && [ "$(pixel_at 500 590)" = "FFFFFF" ]; }
+  wait_until 30 letterboxed ||
+    fail "not scaled between bars: $(pixel_at 50 300) left, $(pixel_at 500 590) middle"
 fi
 
 close_expecting_zero "closing the window"
