@@ -2,6 +2,16 @@
 # and small waits. Each test sources this with GAME, CLOSE_WINDOW and ROOT set.
 set -euo pipefail
 
+# The game refuses to start while another copy runs for the same user,
+# anywhere on the machine. A test must not fail because someone plays, or
+# another checkout's tests run, beside it: where the system allows, each test
+# runs in a network namespace of its own, which has its own set of the names
+# that guard uses (and its own X server sockets, found by their files).
+if [ -z "${ZUMBO_E2E_PRIVATE:-}" ] && unshare --user --map-root-user --net true 2>/dev/null; then
+  export ZUMBO_E2E_PRIVATE=1
+  exec unshare --user --map-root-user --net "$0" "$@"
+fi
+
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # start_display [WxHxDEPTH]
