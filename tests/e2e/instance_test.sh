@@ -19,7 +19,16 @@ visible() { xdotool search --onlyvisible --name '^Zumbo' 2>/dev/null | sed -n 1p
 export DISPLAY=$first_display
 openbox >/dev/null 2>&1 &
 other_pid=$!
-start_game
+# The game must meet the window manager already running: it learns at start
+# whether there is one.
+for _ in $(seq 200); do
+  xprop -root _NET_SUPPORTING_WM_CHECK >"$tmp/wm" 2>/dev/null || true
+  grep -q 'window id' "$tmp/wm" && break
+  sleep 0.05
+done
+grep -q 'window id' "$tmp/wm" || fail "the window manager did not start"
+(cd "$ROOT" && exec "$GAME" 2>"$tmp/first-err") &
+GAME_PID=$!
 wait_window
 first_pid=$GAME_PID
 first_window=$WINDOW
@@ -33,20 +42,23 @@ close_expecting_zero "the copy on the second display"
 export DISPLAY=$first_display
 GAME_PID=$first_pid
 WINDOW=$first_window
-xdotool windowminimize --sync "$WINDOW" 2>/dev/null || xdotool windowminimize "$WINDOW"
-for _ in $(seq 100); do [ -z "$(visible)" ] && break; sleep 0.05; done
+for _ in $(seq 100); do
+  xdotool windowminimize "$WINDOW" 2>/dev/null || true
+  [ -z "$(visible)" ] && break
+  sleep 0.05
+done
 [ -z "$(visible)" ] || fail "the window could not be minimised"
 
 set +e
-(cd "$ROOT" && exec "$GAME" 2>"$tmp/err")
+(cd "$ROOT" && exec timeout 10 "$GAME" 2>"$tmp/err")
 code=$?
 set -e
 [ "$code" -eq 255 ] || fail "a second copy on the same display ended with $code"
 grep -q '^zumbo: another copy of the game is running on this display' "$tmp/err" ||
   fail "the second copy said: $(cat "$tmp/err")"
 for _ in $(seq 100); do [ -n "$(visible)" ] && break; sleep 0.05; done
+kill -0 "$first_pid" || fail "the first copy ended: $(cat "$tmp/first-err")"
 [ -n "$(visible)" ] || fail "the first copy's window was not brought back"
-kill -0 "$first_pid" || fail "the first copy ended"
 WINDOW=$(visible)
 close_expecting_zero "the first copy"
 echo "ok: one copy per display; a second copy brings the first forward and ends with 255"
