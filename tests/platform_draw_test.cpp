@@ -1,11 +1,14 @@
 // The real renderer without a window: pixels read back after drawing.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include <unistd.h>
 
@@ -249,8 +252,8 @@ TEST_F(PlatformDraw, FailedLoadsGiveMinusOneAndLeaveTables) {
 }
 
 // A transparent width x height PNG written a row at a time: a large picture
-// costs the test no more than a row.
-std::string WriteClearPng(const std::string& name, int width, int height) {
+// costs the test no more than a row. Its colour shows in an opaque copy.
+std::string WriteClearPng(const std::string& name, int width, int height, uint8_t grey = 0) {
   fs::create_directories("pics");
   const fs::path path = fs::path("pics") / (name + ".png");
   FILE* file = std::fopen(path.c_str(), "wb");
@@ -264,7 +267,8 @@ std::string WriteClearPng(const std::string& name, int width, int height) {
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_filter(png, 0, PNG_FILTER_NONE);
     png_write_info(png, info);
-    std::vector<uint8_t> row(static_cast<size_t>(width) * 4, 0);
+    std::vector<uint8_t> row(static_cast<size_t>(width) * 4, grey);
+    for (size_t alpha = 3; alpha < row.size(); alpha += 4) row[alpha] = 0;
     for (int y = 0; y < height; ++y) png_write_row(png, row.data());
     png_write_end(png, nullptr);
   }
@@ -273,12 +277,29 @@ std::string WriteClearPng(const std::string& name, int width, int height) {
   return "pics\\" + name + ".png";
 }
 
+// A picture file whose header claims other sides than its pixels have: what
+// is refused from the header costs the test no more than its header.
+std::string ClaimSides(const std::string& gamePath, const std::string& name, uint32_t width, uint32_t height) {
+  std::string path = gamePath;
+  path[path.find('\\')] = '/';
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  for (int i = 0; i < 4; ++i) {
+    bytes[16 + i] = static_cast<char>(width >> (24 - 8 * i));
+    bytes[20 + i] = static_cast<char>(height >> (24 - 8 * i));
+  }
+  const uint32_t crc = crc32(0, reinterpret_cast<const Bytef*>(bytes.data() + 12), 17);
+  for (int i = 0; i < 4; ++i) bytes[29 + i] = static_cast<char>(crc >> (24 - 8 * i));
+  std::ofstream(fs::path("pics") / (name + ".png"), std::ios::binary) << bytes;
+  return "pics\\" + name + ".png";
+}
+
 TEST_F(PlatformDraw, PixelsOfAllPicturesStayWithinOneBudget) {
   // Two pictures of the largest sides, or one and a half of the budget, are
   // refused from their headers; what fits loads until the budget is spent,
   // and a released picture gives its share back.
-  const std::string largest = WriteClearPng("largest", 8192, 8192);
-  const std::string half = WriteClearPng("half", 8192, 1024);
+  const std::string largest = ClaimSides(WriteClearPng("one", 1, 1), "largest", 8192, 8192);
+  const std::string half = WriteClearPng("half", 8192, 1024, 0xFF);
   const std::string dot = WriteClearPng("dot", 1, 1);
   EXPECT_EQ(PlatLoadPicture(largest.c_str()), -1);
   EXPECT_NE(std::string(PlatLastError()).find("budget"), std::string::npos) << PlatLastError();
@@ -290,7 +311,23 @@ TEST_F(PlatformDraw, PixelsOfAllPicturesStayWithinOneBudget) {
   EXPECT_EQ(PlatLoadPicture(dot.c_str()), -1) << "the budget is spent";
   EXPECT_NE(std::string(PlatLastError()).find("budget"), std::string::npos) << PlatLastError();
   PlatReleasePicture(first);
-  EXPECT_GE(PlatLoadPicture(dot.c_str()), 0) << PlatLastError();
+  const int third = PlatLoadPicture(dot.c_str());
+  EXPECT_GE(third, 0) << PlatLastError();
+
+  // A copy made from a picture is held against the same budget: drawn
+  // without its transparency at part strength, the white picture needs an
+  // opaque copy, which fits only once the dot is gone.
+  PlatSetBlendMode(PLAT_BLEND_ALPHA, 128);
+  PlatFillRect(0, 0, 800, 600, 0x000000);
+  PlatDrawPicture(0, 0, second, 0);
+  EXPECT_EQ(Pixel(5, 5), 0x000000u) << "the copy would pass the budget";
+  PlatReleasePicture(third);
+  PlatClear();
+  Redraw();
+  PlatFillRect(0, 0, 800, 600, 0x000000);
+  PlatDrawPicture(0, 0, second, 0);
+  EXPECT_EQ(Channel(Pixel(5, 5), 16), 128) << "the copy fits the budget";
+  EXPECT_EQ(PlatLoadPicture(dot.c_str()), -1) << "the copy holds the rest";
 }
 
 TEST_F(PlatformDraw, TilesCutLeftToRight) {

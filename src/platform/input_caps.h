@@ -13,11 +13,11 @@ constexpr int PICTURE_MAX_SIDE = 8192;
 // Largest picture file or archive member we read; larger ones are refused unread.
 constexpr size_t PICTURE_MAX_FILE_BYTES = size_t{64} << 20;
 
-// Decoded pixels of all pictures loaded at once. A pixel costs four bytes in
-// its texture and is held once, so this is 64 MiB of pictures: twenty times
-// what the game's own pictures need, and a quarter of a picture of the
-// largest sides. A picture that would pass it is refused before its pixels
-// exist.
+// Pixels held for all pictures at once: decoded ones, and the copies made
+// from them when they are drawn opaque at part strength or turned. At four
+// bytes a pixel this is 64 MiB: twenty times what the game's own pictures
+// need, and a quarter of a picture of the largest sides. A picture that
+// would pass it is refused before its pixels exist.
 constexpr int64_t PICTURE_PIXEL_BUDGET = int64_t{16} << 20;
 
 // Members an archive may list. Opening an archive walks its whole directory,

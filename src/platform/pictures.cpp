@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "platform/picture_file.h"
 #include "platform/platform_state.h"
@@ -17,8 +18,38 @@
 
 namespace {
 
-// Decoded pixels of every picture loaded, against PICTURE_PIXEL_BUDGET.
+// Pixels held for pictures: decoded ones and the copies made from them
+// (opaque and turned forms), against PICTURE_PIXEL_BUDGET.
 int64_t livePixels = 0;
+
+// A share of the budget, given back when its holder goes.
+class BudgetShare {
+ public:
+  BudgetShare() = default;
+  BudgetShare(BudgetShare&& other) noexcept : pixels_(std::exchange(other.pixels_, 0)) {}
+  BudgetShare& operator=(BudgetShare&& other) noexcept {
+    if (this != &other) {
+      livePixels -= pixels_;
+      pixels_ = std::exchange(other.pixels_, 0);
+    }
+    return *this;
+  }
+  ~BudgetShare() { livePixels -= pixels_; }
+  // false, taking nothing, when the pixels would pass the budget.
+  bool Take(int64_t pixels) {
+    if (pixels > PICTURE_PIXEL_BUDGET - livePixels) return false;
+    livePixels += pixels;
+    pixels_ += pixels;
+    return true;
+  }
+  void Give(int64_t pixels) {
+    livePixels -= pixels;
+    pixels_ -= pixels;
+  }
+
+ private:
+  int64_t pixels_ = 0;
+};
 
 // A picture's pixels live once, in its texture (a streaming one, which the
 // software renderer keeps as plain memory and a GPU renderer shadows): the
@@ -29,12 +60,11 @@ struct Image {
   SDL_Texture* opaque = nullptr;
   bool translucent = false;
   bool turnable = false;    // drawn turned in software rather than by SDL
-  int64_t counted = 0;      // pixels held against the budget
+  BudgetShare share;        // its pixels and its opaque copy's
 
   ~Image() {
     if (texture) SDL_DestroyTexture(texture);
     if (opaque) SDL_DestroyTexture(opaque);
-    livePixels -= counted;
   }
 };
 
@@ -46,6 +76,7 @@ struct Slot {
   std::shared_ptr<Image> image;  // null: a free slot
   uint32_t serial = 0;
   std::unique_ptr<TurnSource> turned[2];  // made on first use: [0] opaque, [1] with alpha
+  BudgetShare turnedShare;
   int sx = 0, sy = 0, width = 0, height = 0;
   std::string name;
 };
@@ -65,8 +96,7 @@ std::shared_ptr<Image> LoadImage(const char* path, std::string& reason) {
   uint8_t* pixels = nullptr;
   int pitch = 0;
   const auto destination = [&](int width, int height, int* rowPitch, std::string& why) -> uint8_t* {
-    const int64_t count = int64_t{width} * height;
-    if (count > PICTURE_PIXEL_BUDGET - livePixels) {
+    if (!image->share.Take(int64_t{width} * height)) {
       why = "picture of " + std::to_string(width) + " x " + std::to_string(height) +
             " pixels would pass the budget of " + std::to_string(PICTURE_PIXEL_BUDGET >> 20) +
             " Mi pixels for all pictures (" + std::to_string(livePixels) + " in use)";
@@ -74,8 +104,6 @@ std::shared_ptr<Image> LoadImage(const char* path, std::string& reason) {
     }
     image->width = width;
     image->height = height;
-    image->counted = count;
-    livePixels += count;
     if (Plat.renderer) {
       image->texture =
           SDL_CreateTexture(Plat.renderer, SDL_PIXELFORMAT_BGRA32, SDL_TEXTUREACCESS_STREAMING, width, height);
@@ -250,22 +278,30 @@ SDL_Texture* OpaqueTextureOf(int handle) {
   Image& image = *slot->image;
   if (!image.translucent) return image.texture;
   if (image.opaque || !image.texture) return image.opaque;
+  // The copy is pixels held too; past the budget the picture is not drawn
+  // this way.
+  const int64_t pixels = int64_t{image.width} * image.height;
+  if (!image.share.Take(pixels)) return nullptr;
   int fromPitch = 0;
   const uint32_t* from = LockForReading(image, fromPitch);
-  if (!from) return nullptr;
   SDL_Texture* opaque =
-      SDL_CreateTexture(Plat.renderer, SDL_PIXELFORMAT_BGRA32, SDL_TEXTUREACCESS_STATIC, image.width, image.height);
-  // Filled a row at a time, so that no whole third copy exists on the way.
-  if (opaque) {
-    std::vector<uint32_t> row(static_cast<size_t>(image.width));
-    for (int y = 0; y < image.height; ++y) {
-      const uint32_t* source = from + static_cast<size_t>(y) * fromPitch;
-      for (int x = 0; x < image.width; ++x) row[x] = source[x] | 0xFF000000u;
-      const SDL_Rect line{0, y, image.width, 1};
-      SDL_UpdateTexture(opaque, &line, row.data(), image.width * 4);
-    }
-    SDL_SetTextureScaleMode(opaque, ScaleMode());
+      from ? SDL_CreateTexture(Plat.renderer, SDL_PIXELFORMAT_BGRA32, SDL_TEXTUREACCESS_STATIC, image.width,
+                               image.height)
+           : nullptr;
+  if (!opaque) {
+    image.share.Give(pixels);
+    if (from) SDL_UnlockTexture(image.texture);
+    return nullptr;
   }
+  // Filled a row at a time, so that no whole third copy exists on the way.
+  std::vector<uint32_t> row(static_cast<size_t>(image.width));
+  for (int y = 0; y < image.height; ++y) {
+    const uint32_t* source = from + static_cast<size_t>(y) * fromPitch;
+    for (int x = 0; x < image.width; ++x) row[x] = source[x] | 0xFF000000u;
+    const SDL_Rect line{0, y, image.width, 1};
+    SDL_UpdateTexture(opaque, &line, row.data(), image.width * 4);
+  }
+  SDL_SetTextureScaleMode(opaque, ScaleMode());
   SDL_UnlockTexture(image.texture);
   image.opaque = opaque;
   return image.opaque;
@@ -278,9 +314,15 @@ const TurnSource* TurnSourceOf(int handle, bool keepAlpha) {
   if (!image.texture || !(image.turnable || image.translucent)) return nullptr;
   std::unique_ptr<TurnSource>& turned = slot->turned[keepAlpha ? 1 : 0];
   if (!turned) {
+    // Past the budget SDL turns the picture instead, from its texture.
+    const int64_t bordered = (int64_t{slot->width} + 2) * (slot->height + 2);
+    if (!slot->turnedShare.Take(bordered)) return nullptr;
     int pitch = 0;
     const uint32_t* pixels = LockForReading(image, pitch);
-    if (!pixels) return nullptr;
+    if (!pixels) {
+      slot->turnedShare.Give(bordered);
+      return nullptr;
+    }
     const uint32_t* corner = pixels + static_cast<size_t>(slot->sy) * pitch + slot->sx;
     turned = std::make_unique<TurnSource>(MakeTurnSource(corner, pitch, slot->width, slot->height, keepAlpha));
     SDL_UnlockTexture(image.texture);
