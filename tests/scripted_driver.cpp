@@ -25,6 +25,11 @@ bool CloseAt(void* user, int64_t index) {
   return std::find(game.closeFrames.begin(), game.closeFrames.end(), frame) != game.closeFrames.end();
 }
 
+uint32_t ExtraKeys(void* user) {
+  const ScriptedGame& game = *static_cast<DriverState*>(user)->game;
+  return game.extraKeys ? game.extraKeys() : 0;
+}
+
 bool Observe(void* user, const ScriptedFrame& frame) {
   auto* state = static_cast<DriverState*>(user);
   state->frames = static_cast<int>(frame.index) + 1;
@@ -42,6 +47,7 @@ ScriptedResult RunScripted(const ScriptedGame& game) {
   run.padWord = PadWord;
   run.closeAt = CloseAt;
   run.observer = Observe;
+  run.extraKeys = ExtraKeys;
   run.user = &state;
   run.recordDraws = game.recordDraws;
   run.shotFrames.assign(game.shotFrames.begin(), game.shotFrames.end());

@@ -17,6 +17,8 @@ struct ScriptedGame {
   // message processing reports a close (asked after that frame's onFrame).
   std::function<int32_t(int frame)> pad;
   std::function<bool(int frame)> close;
+  // What each read of the keys beside the pad returns (PLAT_KEY_*); unset: 0.
+  std::function<uint32_t()> extraKeys;
   int maxFrames = 100000;           // a safety stop: the run ends silently after this many
   bool recordDraws = false;
   std::vector<int> shotFrames;      // rendered to shotDir/frame-NNNNNN.png

@@ -112,8 +112,8 @@ void PlatHoldFrame();
 void PlatDrawHeldFrame();
 // Shows the frame being drawn, then waits up to timeoutMs for news from the
 // window system and takes it as PlatProcessMessages does, counting no frame;
-// -1 once closed. Scripted mode: the observer sees it under the current frame
-// index, and nothing waits.
+// -1 once closed. Scripted mode: the observer sees it under the index of the
+// frame last flipped, and nothing waits.
 int PlatShowAndWait(int timeoutMs);
 // From the next message processing on, the window counts as closed.
 void PlatRequestClose();

@@ -470,8 +470,13 @@ uint32_t PlatReadExtraKeys() {
 int PlatShowAndWait(int timeoutMs) {
   switch (Plat.mode) {
     case PlatMode::Scripted:
+      // Between a frame's message processing and its clear: the frame shown
+      // is the one just counted.
+      --Plat.frameIndex;
       ScriptedFlip();
-      return ScriptedMessages();
+      ++Plat.frameIndex;
+      if (Plat.scriptStop) Plat.closed = true;
+      return Plat.closed ? -1 : 0;
     case PlatMode::Offscreen:
       break;
     case PlatMode::Live: {

@@ -11,10 +11,13 @@
 
 #include "frame_json.h"
 #include "options.h"
+#include "overlay/overlay.h"
 #include "platform/input_caps.h"
 #include "quote.h"
+#include "records/run_script.h"
 #include "script.h"
 #include "shell/session.h"
+#include "userdata/user_files.h"
 
 namespace {
 
@@ -131,6 +134,11 @@ int main(int argc, char** argv) {
     if (!ParseScript(text, replay.script, error)) {
       return Fail(QuoteForMessage(replay.options.scriptPath, 200) + ": " + error);
     }
+    // A saved run names its seed on its first line; --seed given wins.
+    if (!replay.options.seedGiven && !ScriptSeedLine(text, replay.options.seed)) {
+      return Fail("--seed is required: " + QuoteForMessage(replay.options.scriptPath, 200) +
+                  " has no \"# seed S\" first line (" + REPLAY_USAGE + ")");
+    }
   }
   if (!replay.options.shotDir.empty()) {
     std::error_code ec;
@@ -151,6 +159,14 @@ int main(int argc, char** argv) {
   run.shotFrames = replay.options.shots;
   run.shotDir = replay.options.shotDir;
   PlatUseScripted(run);
+  if (replay.options.overlay) {
+    // Shows the player's records as the game would, and never writes them.
+    OverlayOptions overlay;
+    overlay.dataDir = UserDataDir();
+    overlay.keepFiles = false;
+    overlay.recordRun = false;
+    AddOverlayLayers(overlay);
+  }
 
   const int code = RunGame();
   if (code < 0) std::fprintf(stderr, "zumbo-replay: the game could not start: %s\n", PlatLastError());

@@ -59,6 +59,8 @@ bool ParseReplayOptions(int argc, const char* const* argv, ReplayOptions& option
       options.draws = true;
     } else if (arg == "--quiet") {
       options.quiet = true;
+    } else if (arg == "--overlay") {
+      options.overlay = true;
     } else if (arg == "--shots") {
       options.shotDir = value;
     } else if (arg == "--shot") {
@@ -71,10 +73,13 @@ bool ParseReplayOptions(int argc, const char* const* argv, ReplayOptions& option
       return false;
     }
   }
-  if (!haveSeed) {
+  // A script may carry its seed on its first line; whether it does is known
+  // once it is read.
+  if (!haveSeed && options.scriptPath.empty()) {
     error = "--seed is required";
     return false;
   }
+  options.seedGiven = haveSeed;
   if (options.shotDir.empty() != options.shots.empty()) {
     error = "--shots DIR and --shot LIST go together";
     return false;

@@ -1,0 +1,264 @@
+// The layer around the game in scripted runs: the pause holds the game's frame
+// and its generator, the title shows hints and records away from its
+// pictures, a game that enters the table gets its notice, and the run it
+// writes down plays the same game again.
+#include "overlay/overlay.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "puzzle/puzzle_scene.h"
+#include "records/record_store.h"
+#include "script.h"
+#include "scripted_driver.h"
+#include "shell/frame_layers.h"
+#include "shell/random.h"
+#include "shell/scene_view.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TempHome {
+  fs::path path;
+  TempHome() {
+    char name[] = "/tmp/zumbo-overlay-XXXXXX";
+    path = mkdtemp(name);
+    setenv("XDG_DATA_HOME", path.c_str(), 1);
+  }
+  ~TempHome() {
+    unsetenv("XDG_DATA_HOME");
+    fs::remove_all(path);
+  }
+  std::string DataDir() const { return (path / "zumbo").string(); }
+};
+
+// What the game shows of itself at a flip.
+struct Seen {
+  int64_t index;
+  RandState rand;
+  int64_t score;
+  int32_t phase, column, row, subRow;
+  bool operator==(const Seen& o) const {
+    return index == o.index && rand.x == o.rand.x && rand.y == o.rand.y && rand.z == o.rand.z &&
+           rand.w == o.rand.w && score == o.score && phase == o.phase && column == o.column && row == o.row &&
+           subRow == o.subRow;
+  }
+};
+
+Seen Look(const ScriptedFrame& frame) {
+  Seen seen{frame.index, Rand, -1, 0, 0, 0, 0};
+  if (const PuzzleScene* p = CurrentScene.puzzle) {
+    seen = Seen{frame.index, Rand, p->score, p->phase, p->piece.column, p->piece.row, p->piece.subRow};
+  }
+  return seen;
+}
+
+bool HasText(const std::vector<DrawOp>& ops, const std::string& text) {
+  for (const DrawOp& op : ops)
+    if (op.kind == DrawKind::Text && op.text.find(text) != std::string::npos) return true;
+  return false;
+}
+
+OverlayOptions ReadOnly(const TempHome& home) {
+  OverlayOptions options;
+  options.dataDir = home.DataDir();
+  options.keepFiles = false;
+  options.recordRun = false;
+  return options;
+}
+
+// Z on the title, then the well is left alone: pieces pile up on the spawn
+// column until the game is over.
+ScriptedGame PlainGame() {
+  ScriptedGame game;
+  game.seed = 4242;
+  AddFrames(game.pads, 0, 5);
+  AddFrames(game.pads, PAD_BUTTON1, 2);
+  return game;
+}
+
+class OverlayTest : public testing::Test {
+ protected:
+  void TearDown() override { ClearFrameLayers(); }
+  TempHome home;
+};
+
+TEST_F(OverlayTest, PauseHoldsTheFrameAndTheGeneratorAndResumesAsIfNoTimePassed) {
+  ScriptedGame game = PlainGame();
+  game.maxFrames = 400;
+  std::vector<Seen> plain;
+  game.onFrame = [&](const ScriptedFrame& f) {
+    plain.push_back(Look(f));
+    return true;
+  };
+  RunScripted(game);
+
+  AddOverlayLayers(ReadOnly(home));
+  // Reads: one a frame, then one a turn of the pause loop. Paused at frame
+  // 199 (in play), four turns held, then resumed.
+  int reads = 0;
+  game.extraKeys = [&]() -> uint32_t {
+    ++reads;
+    return reads == 200 || reads == 205 ? PLAT_KEY_PAUSE : (reads == 203 ? PLAT_KEY_SOUND : 0);
+  };
+  game.recordDraws = true;
+  std::vector<Seen> paused, held;
+  std::vector<DrawOp> frame199;
+  game.onFrame = [&](const ScriptedFrame& f) {
+    const Seen seen = Look(f);
+    if (!paused.empty() && paused.back().index == f.index) {
+      held.push_back(seen);
+      // The game's frame as it was, then the pause screen over it.
+      EXPECT_TRUE(std::equal(frame199.begin(), frame199.end(), f.draws->begin(),
+                             [](const DrawOp& a, const DrawOp& b) { return a.kind == b.kind && a.text == b.text && a.x == b.x && a.y == b.y; }));
+      EXPECT_TRUE(HasText(*f.draws, "PAUSE  ポーズ"));
+      EXPECT_TRUE(HasText(*f.draws, "Esc/P: resume"));
+      EXPECT_GT(f.draws->size(), frame199.size());
+      return true;
+    }
+    if (f.index == 199) frame199 = *f.draws;
+    paused.push_back(seen);
+    return true;
+  };
+  RunScripted(game);
+  ASSERT_EQ(held.size(), 5u);
+  for (const Seen& s : held) EXPECT_EQ(s, plain[199]) << "the game moved while paused";
+  ASSERT_GT(plain[199].score, -1) << "frame 199 is not in play";
+  EXPECT_EQ(paused, plain) << "the run differs after the pause";
+}
+
+TEST_F(OverlayTest, QuitWhilePausedEndsTheProgramLikeAWindowClose) {
+  ScriptedGame game = PlainGame();
+  AddOverlayLayers(ReadOnly(home));
+  int reads = 0;
+  game.extraKeys = [&]() -> uint32_t {
+    ++reads;
+    return reads == 150 ? PLAT_KEY_PAUSE : (reads == 152 ? PLAT_KEY_QUIT : 0);
+  };
+  const ScriptedResult result = RunScripted(game);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.frames, 151) << "one more frame, whose message processing reports the close";
+}
+
+TEST_F(OverlayTest, TitleShowsHintsAndTheBestFiveAwayFromItsPictures) {
+  fs::create_directories(home.DataDir());
+  std::ofstream(home.DataDir() + "/records.txt")
+      << "zumbo-records 1\nbest-chain 6\n"
+         "game 123900 5 1797484716 12345 -\ngame 23900 3 1797400000 5000 -\ngame 8000 2 1797300000 3000 -\n"
+         "game 400 1 1797200000 456 -\ngame 300 0 1797100000 300 -\ngame 200 0 1797000000 200 -\nend\n";
+  ScriptedGame game;
+  game.recordDraws = true;
+  game.maxFrames = 2;
+  std::vector<DrawOp> plain, withOverlay;
+  game.onFrame = [&](const ScriptedFrame& f) {
+    plain = *f.draws;
+    return true;
+  };
+  RunScripted(game);
+  AddOverlayLayers(ReadOnly(home));
+  game.onFrame = [&](const ScriptedFrame& f) {
+    withOverlay = *f.draws;
+    return true;
+  };
+  RunScripted(game);
+
+  ASSERT_GT(withOverlay.size(), plain.size());
+  std::vector<std::string> texts;
+  for (size_t i = 0; i < withOverlay.size(); ++i) {
+    const DrawOp& op = withOverlay[i];
+    if (i < plain.size()) {
+      EXPECT_EQ(op.kind, plain[i].kind) << "the game's own drawing changed at " << i;
+      continue;
+    }
+    if (op.kind != DrawKind::Text) continue;
+    texts.push_back(op.text);
+    // Above the title picture (y 50) or below the rocking Exit button (y 512).
+    EXPECT_TRUE(op.y + 16 <= 50 || op.y >= 512) << op.text << " at y " << op.y;
+  }
+  auto shown = [&](const std::string& part) {
+    for (const std::string& t : texts)
+      if (t.find(part) != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_TRUE(shown("Z: start"));
+  EXPECT_TRUE(shown("Esc/P: pause"));
+  EXPECT_TRUE(shown("best chain 6"));
+  EXPECT_TRUE(shown("123,900"));
+  EXPECT_TRUE(shown(" 5. "));
+  EXPECT_FALSE(shown(" 6. ")) << "only the best five on the title";
+  EXPECT_FALSE(shown("--watch-best")) << "no saved run to watch";
+  // The game's blend and clip are in force again for its next frame.
+  const DrawOp& blend = withOverlay[withOverlay.size() - 2];
+  EXPECT_EQ(blend.kind, DrawKind::Blend);
+  EXPECT_EQ(blend.mode, PLAT_BLEND_NONE);
+  EXPECT_EQ(withOverlay.back().kind, DrawKind::Clip);
+}
+
+// A game played to its end: the notice on its game-over sequence, the table
+// and the run on disk, and the run played again gives the same score.
+TEST_F(OverlayTest, AGameEntersTheTableAndItsSavedRunPlaysTheSameGame) {
+  OverlayOptions options;
+  options.dataDir = home.DataDir();
+  AddOverlayLayers(options);
+  ScriptedGame game = PlainGame();
+  bool notice = false, idleHint = false, overSeen = false;
+  int64_t finalScore = -1;
+  game.recordDraws = true;
+  // The well left alone long enough for the controls to show, then Down held.
+  game.pad = [](int frame) -> int32_t {
+    if (frame >= 5 && frame < 7) return PAD_BUTTON1;
+    if (frame > 800 && frame % 7 < 4) return PAD_DOWN | (frame % 3 == 0 ? PAD_LEFT : 0);
+    return 0;
+  };
+  game.onFrame = [&](const ScriptedFrame& f) {
+    if (const PuzzleScene* p = CurrentScene.puzzle) {
+      if (p->phase == PHASE_GAME_OVER) {
+        overSeen = true;
+        finalScore = p->score;
+        notice = notice || HasText(*f.draws, "NEW RECORD");
+      } else {
+        idleHint = idleHint || HasText(*f.draws, "Esc/P: pause");
+      }
+    }
+    // Back on the title after the game: close the window.
+    return !(overSeen && CurrentScene.title);
+  };
+  EXPECT_EQ(RunScripted(game).exitCode, 0);
+  ASSERT_TRUE(overSeen);
+  EXPECT_TRUE(notice);
+  EXPECT_TRUE(idleHint);
+  ClearFrameLayers();
+
+  RecordStore store;
+  OpenRecordStore(store, home.DataDir(), 0, false);
+  ASSERT_EQ(store.table.games.size(), 1u);
+  EXPECT_EQ(store.table.games[0].score, finalScore);
+  const std::string runPath = BestRunPath(home.DataDir());
+  ASSERT_FALSE(runPath.empty());
+  std::ifstream in(runPath);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str().rfind("# seed 4242\n", 0), 0u) << text.str().substr(0, 40);
+  Script script;
+  std::string error;
+  ASSERT_TRUE(ParseScript(text.str(), script, error)) << error;
+
+  ScriptedGame again;
+  again.seed = 4242;
+  again.pad = [&](int frame) { return script.At(frame).pad; };
+  again.close = [&](int frame) { return script.At(frame).close; };
+  int64_t againScore = -1;
+  again.onFrame = [&](const ScriptedFrame&) {
+    if (CurrentScene.puzzle && CurrentScene.puzzle->phase == PHASE_GAME_OVER) againScore = CurrentScene.puzzle->score;
+    return true;
+  };
+  EXPECT_EQ(RunScripted(again).exitCode, 0) << "the run ends where the first one did";
+  EXPECT_EQ(againScore, finalScore);
+}
+
+}  // namespace
