@@ -73,4 +73,19 @@ printf '0*5\nclose\n' | "$REPLAY" --seed 7 --script - --quiet >"$tmp/out"
 "$REPLAY" --seed -5 --frames 40 --draws >"$tmp/a"
 "$REPLAY" --seed -5 --frames 40 --draws >"$tmp/b"
 cmp -s "$tmp/a" "$tmp/b" || fail "two runs differ"
+
+# A saved run names its seed on its first line; --seed given wins; a script
+# with neither is refused like a missing --seed.
+printf '# seed 77\n0*5\n10*2\n0*200\n' >"$tmp/run"
+"$REPLAY" --script "$tmp/run" --frames 150 >"$tmp/from-line"
+"$REPLAY" --seed 77 --script "$tmp/run" --frames 150 >"$tmp/given"
+cmp -s "$tmp/from-line" "$tmp/given" || fail "the seed line did not seed the run"
+"$REPLAY" --seed 78 --script "$tmp/run" --frames 150 >"$tmp/other"
+cmp -s "$tmp/from-line" "$tmp/other" && fail "--seed given did not win over the seed line"
+printf '0*5\n' >"$tmp/seedless"
+set +e
+"$REPLAY" --script "$tmp/seedless" >"$tmp/out" 2>"$tmp/err"; code=$?
+set -e
+[ "$code" -eq 2 ] && [ ! -s "$tmp/out" ] || fail "a script without seed gave $code"
+grep -q -- "--seed is required" "$tmp/err" || fail "said $(cat "$tmp/err")"
 echo "ok"
