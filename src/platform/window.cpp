@@ -305,7 +305,8 @@ int ProcessLiveMessages() {
   while (!Plat.closed && NextQueuedEvent(event)) HandleEvent(event);
   ShowWhenAsked();
   if (!Plat.closed && (Plat.focusLost || Plat.minimised)) {
-    // The game stands still in the background: block on events, no CPU.
+    // The game stands still in the background: it sleeps on the window
+    // system, waking a few times a second only to hear another copy.
     Plat.wentAway = true;
     while (!Plat.closed && (Plat.focusLost || Plat.minimised)) {
       if (SDL_WaitEventTimeout(&event, PAUSED_WAKE_MS)) HandleEvent(event);
