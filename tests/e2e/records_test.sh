@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# A game played with real keys to its end is kept: the records file under
+# XDG_DATA_HOME names it, the next start shows it on the title, and the run
+# saved beside it, played by the replay tool, ends that game with that score.
+source "$(dirname "$0")/lib.sh"
+start_display
+data="$XDG_DATA_HOME/zumbo"
+
+screen_is_white() { [ "$(pixel_at 20 580)" = "FFFFFF" ]; }
+# Whether the strip where the best game's line ends (right of "no games yet")
+# holds any ink.
+record_line_shown() {
+  local strip
+  strip=$(import -window "$WINDOW" -crop 150x16+430+516 -depth 8 txt:- 2>/dev/null | tail -n +2)
+  [ -n "$strip" ] || fail "no screenshot of the title"
+  grep -qv '#FFFFFF' <<<"$strip"
+}
+
+start_game
+wait_window
+sleep 0.3
+screen_is_white || fail "the game did not open on the title"
+record_line_shown && fail "a record shown before any game"
+press z
+sleep 1.5
+screen_is_white && fail "no game after Start"
+xdotool windowfocus --sync "$WINDOW" 2>/dev/null || true
+xdotool keydown Down
+for _ in $(seq 300); do
+  screen_is_white && break
+  sleep 0.1
+done
+xdotool keyup Down
+screen_is_white || fail "no title within 30 s of holding Down"
+close_expecting_zero "closing on the title after a game"
+
+[ -f "$data/records.txt" ] || fail "no records file in $data"
+read -r _ score _ _ _ run < <(grep '^game ' "$data/records.txt" | head -n 1)
+[ -n "${run:-}" ] || fail "no game in the records: $(cat "$data/records.txt")"
+[ -f "$data/runs/$run" ] || fail "the best game's run $run is not kept"
+head -n 1 "$data/runs/$run" | grep -q '^# seed -\?[0-9]\+$' || fail "the run does not start with its seed"
+
+start_game
+wait_window
+sleep 0.5
+ok=
+for _ in $(seq 20); do
+  record_line_shown && { ok=1; break; }
+  sleep 0.2
+done
+[ -n "$ok" ] || fail "the record is not on the title"
+close_expecting_zero "closing the second start"
+
+# The saved run ends by itself (its last frame closes the window).
+last=$(timeout 120 "$REPLAY" --script "$data/runs/$run" | grep '"phase":4' | tail -n 1)
+[ -n "$last" ] || fail "the replayed run has no game over"
+replayed=$(echo "$last" | grep -o '"score":[0-9]*' | cut -d: -f2)
+[ "$replayed" = "$score" ] || fail "the replayed game scored $replayed, the records say $score"
+echo "ok: a game kept, shown on the title, and replayed to the same score ($score)"
