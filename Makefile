@@ -1,5 +1,5 @@
 # The whole set-up is `make run` and `make test`.
-.PHONY: all deps game everything run test test-asan bench soak pictures fuzz install deb clean
+.PHONY: all deps game everything run test test-asan bench soak pictures sounds fuzz install deb clean
 
 JOBS ?= $(shell nproc)
 
@@ -68,6 +68,10 @@ fuzz: deps
 pictures: deps build/release/build.ninja
 	cmake --build --preset release -j $(JOBS) --target zumbo-make-pictures
 	./build/release/tools/zumbo-make-pictures resource packaging/icons
+
+sounds: deps build/release/build.ninja
+	cmake --build --preset release -j $(JOBS) --target zumbo-make-sounds
+	./build/release/tools/zumbo-make-sounds resource
 
 clean:
 	rm -rf build

@@ -109,6 +109,7 @@ void BeforeFlip(void* user) {
 // Holds the game at the end of this frame until the player resumes or quits:
 // no frame advances and the generator is not stepped meanwhile.
 void Pause() {
+  PlatSetSoundPaused(true);
   PlatHoldFrame();
   for (;;) {
     PlatDrawHeldFrame();
@@ -123,6 +124,7 @@ void Pause() {
   }
   // The game's own frame again, with its blend and clip, for the clear.
   PlatDrawHeldFrame();
+  PlatSetSoundPaused(false);
 }
 
 void AfterMessages(void* user) {

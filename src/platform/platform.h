@@ -127,6 +127,30 @@ struct PlatDrawState {
 PlatDrawState PlatGetDrawState();
 void PlatSetDrawState(const PlatDrawState& state);  // recorded as a blend and a clip
 
+// ---- Sound -------------------------------------------------------------------
+
+// One mono stream of signed 16-bit samples at 48 kHz, pulled from fill on the
+// platform's own audio thread in blocks of at most PLAT_AUDIO_BLOCK samples.
+enum { PLAT_AUDIO_RATE = 48000, PLAT_AUDIO_BLOCK = 512 };
+using PlatAudioFill = void (*)(void* user, int16_t* samples, int count);
+// Opens the default output device and starts pulling (live mode only). false
+// when there is none: one line on stderr says so and the game plays on
+// silently. A device lost later is closed the same way, with one line.
+bool PlatOpenAudio(PlatAudioFill fill, void* user);
+// True while a device is open and pulling.
+bool PlatAudioOpen();
+// fill is not running between these two calls (state it reads may change).
+void PlatLockAudio();
+void PlatUnlockAudio();
+// Any pause of the game (the pause screen) holds the sound too; losing the
+// window's focus holds it as well, by itself.
+void PlatSetSoundPaused(bool paused);
+void PlatCloseAudio();
+
+// Reads a data file named as the pictures are ("resource\land.wav"), through
+// the same archive rule. false + reason when it cannot be read.
+bool PlatReadGameFile(const char* path, std::vector<uint8_t>& bytes, std::string& reason);
+
 // ---- Clock and process -------------------------------------------------------
 
 int64_t PlatCalendarSeconds();

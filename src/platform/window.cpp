@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/audio.h"
 #include "platform/input.h"
 #include "platform/picture_file.h"
 #include "platform/platform_state.h"
@@ -244,6 +245,7 @@ void ToggleFullscreen() {
 
 void HandleEvent(const SDL_Event& event) {
   InputHandleEvent(event);
+  AudioHandleEvent(event);
   switch (event.type) {
     case SDL_QUIT:
       Plat.closed = true;
@@ -308,11 +310,13 @@ int ProcessLiveMessages() {
     // The game stands still in the background: it sleeps on the window
     // system, waking a few times a second only to hear another copy.
     Plat.wentAway = true;
+    AudioApplyPause();
     while (!Plat.closed && (Plat.focusLost || Plat.minimised)) {
       if (SDL_WaitEventTimeout(&event, PAUSED_WAKE_MS)) HandleEvent(event);
       ShowWhenAsked();
     }
     while (!Plat.closed && SDL_PollEvent(&event)) HandleEvent(event);
+    AudioApplyPause();
     PacerReset(Plat.pacer, MonotonicNs());
   }
   return Plat.closed ? -1 : 0;
@@ -385,6 +389,7 @@ int PlatInit() {
 }
 
 void PlatShutdown() {
+  PlatCloseAudio();
   ReleaseAllPictures();
   TextCloseFont();
   RasterShutdown();

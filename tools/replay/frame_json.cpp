@@ -88,7 +88,8 @@ void WritePuzzle(JsonWriter& json, const PuzzleScene& puzzle, const Board& board
 
 }  // namespace
 
-void WriteFrameJson(JsonWriter& json, int64_t frame, const std::vector<DrawOp>* draws) {
+void WriteFrameJson(JsonWriter& json, int64_t frame, const std::vector<DrawOp>* draws,
+                    const std::vector<std::string>* sounds) {
   json.BeginObject();
   json.Key("f").Int(frame);
   json.Key("scene").Int(SceneId);
@@ -99,6 +100,11 @@ void WriteFrameJson(JsonWriter& json, int64_t frame, const std::vector<DrawOp>* 
   if (draws) {
     json.Key("draws").BeginArray();
     for (const DrawOp& op : *draws) WriteDraw(json, op);
+    json.EndArray();
+  }
+  if (sounds) {
+    json.Key("sounds").BeginArray();
+    for (const std::string& name : *sounds) json.String(name);
     json.EndArray();
   }
   json.EndObject();

@@ -2,11 +2,14 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "json_writer.h"
 #include "platform/platform.h"
 
 // Writes the frame object: index, scene, pad, generator, the object of the
-// scene whose frame it is, and the drawing operations when draws is given.
-void WriteFrameJson(JsonWriter& json, int64_t frame, const std::vector<DrawOp>* draws);
+// scene whose frame it is, the drawing operations when draws is given, and
+// the names of the frame's sound cues when sounds is given.
+void WriteFrameJson(JsonWriter& json, int64_t frame, const std::vector<DrawOp>* draws,
+                    const std::vector<std::string>* sounds = nullptr);

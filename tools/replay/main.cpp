@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "frame_json.h"
 #include "options.h"
@@ -18,6 +19,8 @@
 #include "script.h"
 #include "shell/session.h"
 #include "userdata/user_files.h"
+#include "sound/sound_layer.h"
+#include "sound/wav.h"
 
 namespace {
 
@@ -28,6 +31,8 @@ struct Replay {
   int64_t lastFrame = -1;  // the last frame the run reached
   int outputErrno = 0;     // why standard output failed, 0 while it has not
   int shotsFailed = 0;
+  SoundRecording sound;
+  std::vector<std::string> soundNames;
 };
 
 int32_t PadWord(void* user, int64_t frame) { return static_cast<Replay*>(user)->script.At(frame).pad; }
@@ -40,7 +45,13 @@ bool Observe(void* user, const ScriptedFrame& frame) {
   if (frame.shot < 0) ++replay.shotsFailed;
   if (!replay.options.quiet) {
     replay.json.Clear();
-    WriteFrameJson(replay.json, frame.index, replay.options.draws ? frame.draws : nullptr);
+    const std::vector<std::string>* sounds = nullptr;
+    if (replay.options.sounds) {
+      replay.soundNames.clear();
+      for (const Cue& cue : replay.sound.frameCues) replay.soundNames.push_back(CueName(cue));
+      sounds = &replay.soundNames;
+    }
+    WriteFrameJson(replay.json, frame.index, replay.options.draws ? frame.draws : nullptr, sounds);
     std::string& line = const_cast<std::string&>(replay.json.Text());
     line += '\n';
     if (std::fwrite(line.data(), 1, line.size(), stdout) != line.size()) {
@@ -168,9 +179,25 @@ int main(int argc, char** argv) {
     AddOverlayLayers(overlay);
   }
 
+  // Sound is a layer around the game: only these flags add it.
+  replay.sound.render = !replay.options.audioPath.empty();
+  if (replay.options.sounds || replay.sound.render) AddSoundRecordingLayer(replay.sound);
+
   const int code = RunGame();
   if (code < 0) std::fprintf(stderr, "zumbo-replay: the game could not start: %s\n", PlatLastError());
   const int outputCode = OutputFailures(replay);
+  if (replay.sound.render && code >= 0) {
+    FinishSoundRecording(replay.sound);
+    std::ofstream out(replay.options.audioPath, std::ios::binary | std::ios::trunc);
+    const std::string bytes = EncodeWav(replay.sound.audio);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+      std::fprintf(stderr, "zumbo-replay: cannot write %s: %s\n", QuoteForMessage(replay.options.audioPath, 200).c_str(),
+                   std::strerror(errno));
+      return 1;
+    }
+  }
   // A failed start-up keeps its own code; any other run that lost output is a failure.
   if (code == 0 && outputCode != 0) return outputCode;
   return code & 0xFF;

@@ -31,7 +31,7 @@ bool ParseReplayOptions(int argc, const char* const* argv, ReplayOptions& option
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     const bool takesValue = arg == "--seed" || arg == "--script" || arg == "--frames" || arg == "--shots" ||
-                            arg == "--shot";
+                            arg == "--shot" || arg == "--audio";
     if (takesValue && i + 1 >= argc) {
       error = std::string(arg) + " needs a value";
       return false;
@@ -61,6 +61,14 @@ bool ParseReplayOptions(int argc, const char* const* argv, ReplayOptions& option
       options.quiet = true;
     } else if (arg == "--overlay") {
       options.overlay = true;
+    } else if (arg == "--sounds") {
+      options.sounds = true;
+    } else if (arg == "--audio") {
+      if (value.empty()) {
+        error = "--audio needs a file name";
+        return false;
+      }
+      options.audioPath = value;
     } else if (arg == "--shots") {
       options.shotDir = value;
     } else if (arg == "--shot") {

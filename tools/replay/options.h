@@ -12,6 +12,8 @@ struct ReplayOptions {
   int64_t frames = -1;     // -1: until the program ends
   bool draws = false;
   bool quiet = false;
+  bool sounds = false;     // each frame's sound cues
+  std::string audioPath;   // the run's mixed sound as a WAV file; empty: none
   std::string shotDir;
   std::vector<int64_t> shots;
   bool overlay = false;    // the overlay layer runs too (pause screen, hints, records)
@@ -22,4 +24,4 @@ bool ParseReplayOptions(int argc, const char* const* argv, ReplayOptions& option
 
 constexpr const char* REPLAY_USAGE =
     "usage: zumbo-replay --seed S [--script FILE] [--frames N] [--draws] [--quiet] "
-    "[--shots DIR --shot F[,F...]] [--overlay]";
+    "[--shots DIR --shot F[,F...]] [--overlay] [--sounds] [--audio FILE.wav]";

@@ -1,0 +1,66 @@
+#include "sound/mixer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Per-sample steps at 48 kHz: the limiter's release toward 1 (time constant
+// about 60 ms) and the volume's straight glide (the whole range in 10 ms).
+constexpr float LIMITER_RELEASE = 1.0f / (0.060f * 48000.0f);
+constexpr float VOLUME_GLIDE = 1.0f / (0.010f * 48000.0f);
+
+}  // namespace
+
+void MixerPlay(Mixer& mixer, const std::vector<int16_t>& sound) {
+  if (sound.empty()) return;
+  MixerVoice* chosen = &mixer.voices[0];
+  for (MixerVoice& voice : mixer.voices) {
+    if (!voice.sound) {
+      chosen = &voice;
+      break;
+    }
+    if (voice.started < chosen->started) chosen = &voice;
+  }
+  chosen->sound = &sound;
+  chosen->position = 0;
+  chosen->started = ++mixer.starts;
+}
+
+void MixerSetVolume(Mixer& mixer, float volume) { mixer.volume = std::clamp(volume, 0.0f, 1.0f); }
+
+void MixerStopAll(Mixer& mixer) {
+  for (MixerVoice& voice : mixer.voices) voice.sound = nullptr;
+}
+
+bool MixerBusy(const Mixer& mixer) {
+  return std::any_of(std::begin(mixer.voices), std::end(mixer.voices),
+                     [](const MixerVoice& voice) { return voice.sound != nullptr; });
+}
+
+void MixerRender(Mixer& mixer, int16_t* out, int count) {
+  for (int i = 0; i < count; ++i) {
+    float sum = 0.0f;
+    for (MixerVoice& voice : mixer.voices) {
+      if (!voice.sound) continue;
+      sum += static_cast<float>((*voice.sound)[voice.position]);
+      if (++voice.position == voice.sound->size()) voice.sound = nullptr;
+    }
+    if (mixer.gain != mixer.volume)
+      mixer.gain = mixer.gain < mixer.volume ? std::min(mixer.volume, mixer.gain + VOLUME_GLIDE)
+                                             : std::max(mixer.volume, mixer.gain - VOLUME_GLIDE);
+    float x = sum * (1.0f / 32768.0f) * mixer.gain;
+
+    const float peak = std::fabs(x) * mixer.limiterGain;
+    if (peak > MIXER_CEILING) {
+      mixer.limiterGain = MIXER_CEILING / std::fabs(x);
+    } else {
+      mixer.limiterGain = std::min(1.0f, mixer.limiterGain + (1.0f - mixer.limiterGain) * LIMITER_RELEASE);
+      // The release may not carry this very sample over the ceiling.
+      if (std::fabs(x) * mixer.limiterGain > MIXER_CEILING) mixer.limiterGain = MIXER_CEILING / std::fabs(x);
+    }
+    x *= mixer.limiterGain;
+    const long s = std::lround(x * 32768.0f);
+    out[i] = static_cast<int16_t>(std::clamp(s, -32768L, 32767L));
+  }
+}

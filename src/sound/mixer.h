@@ -1,0 +1,42 @@
+// The mixer: plays sounds over each other into one mono 16-bit stream at
+// 48 kHz. Plain code with no device behind it, so the live game (pulled by the
+// platform's audio thread), the replay tool's --audio file and the browser
+// build all hear exactly the same samples for the same calls.
+//
+// A burst of cues never clips: voices are summed in floating point and a peak
+// limiter holds the sum below -1 dBFS, taking the gain down at once on a peak
+// and giving it back over about 60 ms. Volume changes glide over at most 10 ms so
+// a key press makes no click.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+constexpr int MIXER_VOICES = 16;  // sounds at once; a new one replaces the oldest
+constexpr float MIXER_CEILING = 0.8912509f;  // -1 dBFS
+
+struct MixerVoice {
+  const std::vector<int16_t>* sound = nullptr;  // nullptr: idle
+  size_t position = 0;
+  uint64_t started = 0;  // order of starts, for replacing the oldest
+};
+
+struct Mixer {
+  MixerVoice voices[MIXER_VOICES];
+  uint64_t starts = 0;
+  float volume = 1.0f;        // where the gain glides to
+  float gain = 1.0f;          // the volume as applied now
+  float limiterGain = 1.0f;
+};
+
+// Starts sound (kept alive by the caller while it plays) at the next sample.
+void MixerPlay(Mixer& mixer, const std::vector<int16_t>& sound);
+// Master gain 0..1.
+void MixerSetVolume(Mixer& mixer, float volume);
+// Stops every voice at once (the sounds are about to go away).
+void MixerStopAll(Mixer& mixer);
+// True while any voice still has samples to play.
+bool MixerBusy(const Mixer& mixer);
+// The next count samples of the mix.
+void MixerRender(Mixer& mixer, int16_t* out, int count);

@@ -1,0 +1,137 @@
+#include "sound/sound_layer.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/platform.h"
+#include "shell/frame_layers.h"
+#include "shell/scene_view.h"
+#include "sound/mixer.h"
+#include "sound/sound_bank.h"
+#include "sound/sound_settings.h"
+
+namespace {
+
+// Everything sound keeps for a run. The mixer is shared with the audio
+// thread: touched only between PlatLockAudio and PlatUnlockAudio.
+struct SoundState {
+  bool started = false;
+  CueWatch watch;
+  std::vector<Cue> cues;
+  SoundBank bank;
+  Mixer mixer;
+  SoundSettings settings;
+  std::string settingsPath;
+  SoundRecording* recording = nullptr;
+};
+
+SoundState live;
+SoundState recorded;
+
+void LoadBank(SoundState& state) {
+  std::string problems;
+  state.bank = LoadSoundBank(problems);
+  if (!problems.empty()) std::fprintf(stderr, "zumbo: some sounds are missing (%s)\n", problems.c_str());
+}
+
+void Play(SoundState& state, const Cue& cue) {
+  MixerPlay(state.mixer, state.bank.sounds[SoundIndexOf(cue)]);
+}
+
+void Fill(void* user, int16_t* samples, int count) {
+  MixerRender(static_cast<SoundState*>(user)->mixer, samples, count);
+}
+
+void ApplySettings(SoundState& state) {
+  MixerSetVolume(state.mixer, state.settings.on ? SoundVolumeGain(state.settings.volume) : 0.0f);
+  if (!state.settings.on) MixerStopAll(state.mixer);
+}
+
+void LiveBeforeFlip(void* user) {
+  SoundState& state = *static_cast<SoundState*>(user);
+  if (!state.started) {
+    state.started = true;
+    state.settingsPath = SoundSettingsPath();
+    state.settings = LoadSoundSettings(state.settingsPath);
+    LoadBank(state);
+    ApplySettings(state);
+    // The first volume is where the gain starts, not something to glide to.
+    state.mixer.gain = state.mixer.volume;
+    PlatOpenAudio(Fill, &state);
+  }
+  state.cues.clear();
+  WatchFrame(state.watch, CurrentScene.title, CurrentScene.puzzle, state.cues);
+  if (state.cues.empty() || !state.settings.on || !PlatAudioOpen()) return;
+  PlatLockAudio();
+  for (const Cue& cue : state.cues) Play(state, cue);
+  PlatUnlockAudio();
+}
+
+void LiveAfterMessages(void* user) {
+  SoundState& state = *static_cast<SoundState*>(user);
+  const uint32_t keys = LayerKeys();
+  if ((keys & (PLAT_KEY_SOUND | PLAT_KEY_VOLUME_DOWN | PLAT_KEY_VOLUME_UP)) == 0) return;
+  SoundSettings& settings = state.settings;
+  if (keys & PLAT_KEY_SOUND) settings.on = !settings.on;
+  // A volume key also switches sound on: the player wants to hear the change.
+  if (keys & PLAT_KEY_VOLUME_DOWN) {
+    settings.volume = std::max(0, settings.volume - 1);
+    settings.on = true;
+  }
+  if (keys & PLAT_KEY_VOLUME_UP) {
+    settings.volume = std::min(SOUND_VOLUME_STEPS, settings.volume + 1);
+    settings.on = true;
+  }
+  PlatLockAudio();
+  ApplySettings(state);
+  if (settings.on && (keys & (PLAT_KEY_VOLUME_DOWN | PLAT_KEY_VOLUME_UP))) Play(state, Cue{CUE_CURSOR});
+  PlatUnlockAudio();
+  SaveSoundSettings(state.settingsPath, settings);
+}
+
+void RecordBeforeFlip(void* user) {
+  SoundState& state = *static_cast<SoundState*>(user);
+  SoundRecording& recording = *state.recording;
+  if (!state.started) {
+    state.started = true;
+    if (recording.render) LoadBank(state);
+    MixerSetVolume(state.mixer, SoundVolumeGain(SOUND_VOLUME_DEFAULT));
+    state.mixer.gain = state.mixer.volume;
+  }
+  recording.frameCues.clear();
+  WatchFrame(state.watch, CurrentScene.title, CurrentScene.puzzle, recording.frameCues);
+  if (!recording.render) return;
+  for (const Cue& cue : recording.frameCues) Play(state, cue);
+  const size_t at = recording.audio.size();
+  recording.audio.resize(at + SOUND_FRAME_SAMPLES);
+  MixerRender(state.mixer, recording.audio.data() + at, SOUND_FRAME_SAMPLES);
+}
+
+}  // namespace
+
+void AddLiveSoundLayer() {
+  FrameLayer layer;
+  layer.beforeFlip = LiveBeforeFlip;
+  layer.afterMessages = LiveAfterMessages;
+  layer.user = &live;
+  AddFrameLayer(layer);
+}
+
+void AddSoundRecordingLayer(SoundRecording& recording) {
+  recorded = SoundState{};
+  recorded.recording = &recording;
+  FrameLayer layer;
+  layer.beforeFlip = RecordBeforeFlip;
+  layer.user = &recorded;
+  AddFrameLayer(layer);
+}
+
+void FinishSoundRecording(SoundRecording& recording) {
+  if (!recording.render) return;
+  // Ten seconds is longer than any sound; it only bounds the loop.
+  for (int frame = 0; frame < 600 && MixerBusy(recorded.mixer); ++frame) {
+    const size_t at = recording.audio.size();
+    recording.audio.resize(at + SOUND_FRAME_SAMPLES);
+    MixerRender(recorded.mixer, recording.audio.data() + at, SOUND_FRAME_SAMPLES);
+  }
+}

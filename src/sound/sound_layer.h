@@ -1,0 +1,31 @@
+// Sound around the game: a frame layer that watches the scenes for cues and
+// plays them. Two ways to hear it: live through the platform's device, with
+// the player's M / - / + keys and setting; or recorded, each frame's cues kept
+// for the replay tool and the mix rendered into memory exactly as the live
+// mixer renders it, one frame's worth of samples a frame.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "sound/cues.h"
+
+// Samples a frame at 48 kHz and 60 frames a second: frame k's cues start at
+// sample k * SOUND_FRAME_SAMPLES of a recording.
+constexpr int SOUND_FRAME_SAMPLES = 800;
+
+// The game's sound: registers the live layer (call before RunGame). The
+// device is opened on the first frame; no device means silence and one line.
+void AddLiveSoundLayer();
+
+struct SoundRecording {
+  bool render = false;          // mix the cues into `audio`
+  std::vector<Cue> frameCues;   // the cues of the frame now being flipped
+  std::vector<int16_t> audio;   // the mix so far, at the default volume
+};
+
+// Registers a layer that fills `recording` frame by frame (it must outlive
+// the run).
+void AddSoundRecordingLayer(SoundRecording& recording);
+// After the run: lets the sounds still playing ring out into `audio`.
+void FinishSoundRecording(SoundRecording& recording);

@@ -1,0 +1,74 @@
+#include "sound/sound_settings.h"
+
+#include <cstdio>
+#include <sstream>
+
+#include "userdata/user_files.h"
+
+float SoundVolumeGain(int volume) {
+  const float v = static_cast<float>(volume) / SOUND_VOLUME_STEPS;
+  return v * v;
+}
+
+std::string FormatSoundSettings(const SoundSettings& settings) {
+  return std::string("sound ") + (settings.on ? "on" : "off") + "\nvolume " + std::to_string(settings.volume) +
+         "\n";
+}
+
+bool ParseSoundSettings(const std::string& text, SoundSettings& settings, std::string& reason) {
+  SoundSettings read;
+  std::istringstream lines(text);
+  std::string line;
+  int number = 0;
+  while (std::getline(lines, line)) {
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    if (line == "sound on" || line == "sound off") {
+      read.on = line == "sound on";
+      continue;
+    }
+    int volume = -1;
+    char extra = 0;
+    if (std::sscanf(line.c_str(), "volume %d%c", &volume, &extra) == 1 && volume >= 0 &&
+        volume <= SOUND_VOLUME_STEPS) {
+      read.volume = volume;
+      continue;
+    }
+    reason = "line " + std::to_string(number) + " is neither \"sound on|off\" nor \"volume 0..10\"";
+    return false;
+  }
+  settings = read;
+  return true;
+}
+
+std::string SoundSettingsPath() {
+  const std::string dir = UserDataDir();
+  return dir.empty() ? std::string() : dir + "/sound";
+}
+
+SoundSettings LoadSoundSettings(const std::string& path) {
+  SoundSettings settings;
+  if (path.empty()) return settings;
+  std::string text, reason;
+  const ReadStatus status = ReadSmallFile(path, 4096, text, reason);
+  if (status == ReadStatus::Missing) return settings;
+  if (status != ReadStatus::Ok || !ParseSoundSettings(text, settings, reason)) {
+    std::fprintf(stderr, "zumbo: %s: %s; sound at its defaults\n", path.c_str(), reason.c_str());
+  }
+  return settings;
+}
+
+bool SaveSoundSettings(const std::string& path, const SoundSettings& settings) {
+  if (path.empty()) {
+    std::fprintf(stderr, "zumbo: no user data folder (neither XDG_DATA_HOME nor HOME); sound setting not kept\n");
+    return false;
+  }
+  std::string reason;
+  const std::string dir = path.substr(0, path.rfind('/'));
+  if (!MakeUserDataDir(dir, reason) || !WriteFileAtomically(path, FormatSoundSettings(settings), reason)) {
+    std::fprintf(stderr, "zumbo: cannot keep the sound setting in %s: %s\n", path.c_str(), reason.c_str());
+    return false;
+  }
+  return true;
+}

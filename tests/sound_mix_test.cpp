@@ -1,0 +1,132 @@
+// The mixer, the sound files' reader and the player's sound setting.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include "sound/mixer.h"
+#include "sound/sound_settings.h"
+#include "sound/wav.h"
+#include "userdata/user_files.h"
+
+namespace {
+
+std::vector<int16_t> Tone(int length, double frequency, double amplitude) {
+  std::vector<int16_t> s(length);
+  for (int i = 0; i < length; ++i)
+    s[i] = static_cast<int16_t>(std::lround(amplitude * 32767 * std::sin(6.283185307179586 * frequency * i / 48000)));
+  return s;
+}
+
+std::vector<int16_t> Render(Mixer& mixer, int count) {
+  std::vector<int16_t> out(count);
+  MixerRender(mixer, out.data(), count);
+  return out;
+}
+
+TEST(Mixer, OneQuietSoundPassesUnchangedAndTheMixFallsSilentAfterIt) {
+  const std::vector<int16_t> tone = Tone(1000, 440, 0.25);
+  Mixer mixer;
+  MixerPlay(mixer, tone);
+  const std::vector<int16_t> out = Render(mixer, 1200);
+  for (int i = 0; i < 1000; ++i) ASSERT_EQ(out[i], tone[i]) << i;
+  for (int i = 1000; i < 1200; ++i) ASSERT_EQ(out[i], 0) << i;
+  EXPECT_FALSE(MixerBusy(mixer));
+}
+
+TEST(Mixer, ABurstOfLoudSoundsStaysBelowTheCeiling) {
+  const std::vector<int16_t> tone = Tone(4800, 523.25, 0.89);
+  Mixer mixer;
+  for (int i = 0; i < MIXER_VOICES + 4; ++i) MixerPlay(mixer, tone);  // more than there are voices
+  const std::vector<int16_t> out = Render(mixer, 4800);
+  int peak = 0;
+  for (int16_t s : out) peak = std::max(peak, std::abs(static_cast<int>(s)));
+  EXPECT_LE(peak, static_cast<int>(MIXER_CEILING * 32768) + 1);
+  EXPECT_GT(peak, 25000);  // limited, not silenced
+}
+
+TEST(Mixer, VolumeGlidesInsteadOfJumping) {
+  const std::vector<int16_t> dc(4800, 8000);
+  Mixer mixer;
+  MixerPlay(mixer, dc);
+  Render(mixer, 100);
+  MixerSetVolume(mixer, 0.0f);
+  const std::vector<int16_t> out = Render(mixer, 2400);
+  EXPECT_GT(out[0], 7900);        // no step at the change
+  EXPECT_LT(out[0] - out[1], 40);
+  EXPECT_EQ(out.back(), 0);       // and down to nothing within 50 ms
+}
+
+TEST(Mixer, TheSameCallsGiveTheSameSamples) {
+  const std::vector<int16_t> a = Tone(3000, 700, 0.6), b = Tone(2000, 300, 0.7);
+  auto run = [&] {
+    Mixer mixer;
+    MixerPlay(mixer, a);
+    std::vector<int16_t> out = Render(mixer, 800);
+    MixerPlay(mixer, b);
+    MixerPlay(mixer, a);
+    const std::vector<int16_t> more = Render(mixer, 3000);
+    out.insert(out.end(), more.begin(), more.end());
+    return out;
+  };
+  EXPECT_EQ(run(), run());
+}
+
+TEST(Wav, WrittenFilesReadBackAndOthersAreRefusedWithAReason) {
+  const std::vector<int16_t> samples = {0, 1, -1, 32767, -32768, 0};
+  const std::string good = EncodeWav(samples);
+  std::vector<int16_t> read;
+  std::string reason;
+  ASSERT_TRUE(DecodeWav(reinterpret_cast<const uint8_t*>(good.data()), good.size(), read, reason)) << reason;
+  EXPECT_EQ(read, samples);
+
+  std::string stereo = good;
+  stereo[22] = 2;
+  const struct {
+    std::string bytes;
+    const char* reason;
+  } bad[] = {
+      {"", "not a RIFF WAVE file"},
+      {good.substr(0, good.size() - 1), "a chunk runs past the end of the file"},
+      {EncodeWav(samples, 44100), "not 16-bit mono PCM at 48000 Hz"},
+      {stereo, "not 16-bit mono PCM at 48000 Hz"},
+      {good.substr(0, 36), "no sample data"},
+  };
+  for (const auto& c : bad) {
+    EXPECT_FALSE(DecodeWav(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), read, reason));
+    EXPECT_EQ(reason, c.reason);
+  }
+}
+
+TEST(SoundSettings, TextFormReadsBackAndBadLinesAreRefused) {
+  SoundSettings s;
+  std::string reason;
+  ASSERT_TRUE(ParseSoundSettings(FormatSoundSettings({false, 3}), s, reason));
+  EXPECT_FALSE(s.on);
+  EXPECT_EQ(s.volume, 3);
+  for (const char* text : {"sound maybe\n", "volume 11\n", "volume -1\n", "volume 5x\n", "loud\n"}) {
+    SoundSettings untouched{false, 2};
+    EXPECT_FALSE(ParseSoundSettings(text, untouched, reason)) << text;
+    EXPECT_FALSE(untouched.on);
+    EXPECT_EQ(untouched.volume, 2);
+  }
+  EXPECT_EQ(SoundVolumeGain(0), 0.0f);
+  EXPECT_EQ(SoundVolumeGain(SOUND_VOLUME_STEPS), 1.0f);
+}
+
+TEST(SoundSettings, KeptUnderTheUserDataFolderWhichIsCreatedWhenMissing) {
+  const std::filesystem::path home = std::filesystem::temp_directory_path() / ("zumbo-sound-" + std::to_string(getpid()));
+  std::filesystem::remove_all(home);
+  setenv("XDG_DATA_HOME", home.c_str(), 1);
+  const std::string path = SoundSettingsPath();
+  EXPECT_EQ(path, (home / "zumbo" / "sound").string());
+  EXPECT_TRUE(LoadSoundSettings(path).on);  // no file yet: the defaults, silently
+  ASSERT_TRUE(SaveSoundSettings(path, {false, 4}));
+  const SoundSettings read = LoadSoundSettings(path);
+  EXPECT_FALSE(read.on);
+  EXPECT_EQ(read.volume, 4);
+  std::filesystem::remove_all(home);
+}
+
+}  // namespace
