@@ -26,6 +26,7 @@ expected=$(
   {
     echo ./usr/bin/zumbo
     for p in blocks exit gameover icon start title zumboback; do echo "./usr/share/zumbo/resource/$p.png"; done
+    for s in cursor confirm fade step turn refused land clear{1..8} gameover; do echo "./usr/share/zumbo/resource/$s.wav"; done
     echo ./usr/share/applications/org.zumbo.Zumbo.desktop
     echo ./usr/share/metainfo/org.zumbo.Zumbo.metainfo.xml
     echo ./usr/share/man/man6/zumbo.6.gz
@@ -37,7 +38,8 @@ expected=$(
 dpkg -x "$deb" "$tmp/root"
 start_display
 trap 'cleanup; rm -rf "$tmp"' EXIT
-(cd / && exec "$tmp/root/usr/bin/zumbo" 2>"$tmp/stderr") &
+# No sound device here: the one line that says so is all the game may say.
+(cd / && SDL_AUDIODRIVER=dummy exec "$tmp/root/usr/bin/zumbo" 2>"$tmp/stderr") &
 GAME_PID=$!
 wait_window
 for _ in $(seq 100); do
@@ -46,5 +48,6 @@ for _ in $(seq 100); do
 done
 [ "$(pixel_at 499 448)" = "2E346B" ] || fail "the unpacked game shows no title with its pictures"
 close_expecting_zero "the unpacked game"
-[ ! -s "$tmp/stderr" ] || fail "the unpacked game said: $(cat "$tmp/stderr")"
+grep -vxF "zumbo: no sound device: SDL's dummy driver; playing on without sound" "$tmp/stderr" >"$tmp/said" || true
+[ ! -s "$tmp/said" ] || fail "the unpacked game said: $(cat "$tmp/said")"
 echo "ok: package contents, dependencies, no scripts; the unpacked game plays from /"

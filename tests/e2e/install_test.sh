@@ -38,14 +38,17 @@ title_with_pictures() {
 
 play_from_root() {
   local prefix=$1
-  (cd / && exec "$prefix/bin/zumbo" 2>"$tmp/stderr") &
+  # No sound device here: the one line that says so is all the game may say
+  # (a sound file it could not find would add another).
+  (cd / && SDL_AUDIODRIVER=dummy exec "$prefix/bin/zumbo" 2>"$tmp/stderr") &
   GAME_PID=$!
   wait_window
   title_with_pictures "$prefix"
   xprop -id "$WINDOW" _NET_WM_ICON >"$tmp/icon"
   grep -q 'Icon (64 x 64)' "$tmp/icon" || fail "$prefix: the window has no 64 x 64 icon: $(head -n 2 "$tmp/icon")"
   close_expecting_zero "$prefix"
-  [ ! -s "$tmp/stderr" ] || fail "$prefix: the game said: $(cat "$tmp/stderr")"
+  grep -vxF "zumbo: no sound device: SDL's dummy driver; playing on without sound" "$tmp/stderr" >"$tmp/said" || true
+  [ ! -s "$tmp/said" ] || fail "$prefix: the game said: $(cat "$tmp/said")"
 }
 
 play_from_root "$tmp/prefix"
