@@ -8,6 +8,7 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 mkdir "$tmp/resource" "$tmp/icons"
 "$GENERATOR" "$tmp/resource" "$tmp/icons" >/dev/null
-diff -r "$tmp/resource" resource || { echo "FAIL: resource/ differs from the generator's output (make pictures)"; exit 1; }
+# The sounds beside them have their own generator and check (sound_files).
+diff -r -x "*.wav" "$tmp/resource" resource || { echo "FAIL: resource/ differs from the generator's output (make pictures)"; exit 1; }
 diff -r "$tmp/icons" packaging/icons || { echo "FAIL: packaging/icons/ differs from the generator's output (make pictures)"; exit 1; }
 echo ok
