@@ -510,7 +510,7 @@ const std::map<std::string, std::string> kZippedTitle{{"title.png", "from archiv
 // would walk them all before the game reads one.
 std::string LittleEndianBytes(uint64_t value, int bytes) {
   std::string out;
-  for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+  for (int i = 0; i < bytes; ++i, value >>= 8) out += static_cast<char>(value & 0xFF);
   return out;
 }
 std::string EndRecord(uint16_t members) {
