@@ -51,6 +51,7 @@ struct PlatformState {
   SDL_Texture* backBuffer = nullptr;
   bool softwareRenderer = true;
   bool fullscreen = false;
+  bool iconSet = false;      // the window's icon has been looked for
   int filterMode = 1;
 
   bool closed = false;       // sticky: once closed, always closed

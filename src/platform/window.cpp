@@ -122,7 +122,6 @@ bool InitLive() {
     return false;
   }
   Plat.fullscreen = !Plat.windowed;
-  SetWindowIcon();
   uint32_t format = SDL_PIXELFORMAT_ARGB8888;
   if (Plat.softwareRenderer) {
     SDL_Surface* surface = SDL_GetWindowSurface(Plat.window);
@@ -199,6 +198,13 @@ void PresentSoftware(const PixelRect& damage) {
 }
 
 void PresentLive() {
+  // At the first present rather than at start: the game names its archive
+  // extension only after the platform has started, and the icon may be in
+  // the archive.
+  if (!Plat.iconSet) {
+    Plat.iconSet = true;
+    SetWindowIcon();
+  }
   if (!Plat.softwareRenderer) {
     RasteriseFrame(Plat.frame);
     PresentGpu();

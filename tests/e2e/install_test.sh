@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # An installed game plays from anywhere: `cmake --install` into a fresh
 # prefix, then the game started from / shows the title with its pictures
-# and its icon, and so does a copy of the prefix moved elsewhere. The
+# and its icon, and so does a copy of the prefix moved elsewhere, with its
+# pictures in a resource.dat archive. The
 # installed desktop entry, AppStream file, icons and manual page pass their
 # checkers.
 source "$(dirname "$0")/lib.sh"
@@ -54,4 +55,9 @@ play_from_root() {
 play_from_root "$tmp/prefix"
 mv "$tmp/prefix" "$tmp/moved"
 play_from_root "$tmp/moved"
-echo "ok: installed and moved prefix play from /, with icon; desktop entry, AppStream, icons and manual pass"
+# The archive rule holds at the install's place too: resource.dat there
+# stands in for the folder.
+(cd "$tmp/moved/share/zumbo/resource" && zip -q -r ../resource.dat .)
+rm -r "$tmp/moved/share/zumbo/resource"
+play_from_root "$tmp/moved"
+echo "ok: installed, moved and archived prefix play from /, with icon; desktop entry, AppStream, icons and manual pass"
