@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Sound through a real sound server: a private PulseAudio with a null sink
+# (its own runtime folder), the real game in a real window under Xvfb, a
+# chain of two played frame-exactly from a replay script, the sink recorded
+# with parec. The chain's clears must be heard at their frames, the second
+# higher than the first. Then the faults: no device (SDL's dummy driver, a
+# driver that does not exist) and the server killed mid-game: the game plays
+# on, says so once, and ends with 0 when closed.
+#
+# SOUND_FIGURES=FILE also writes the latency figure there (make bench).
+source "$(dirname "$0")/lib.sh"
+: "${SHIM:?}" "${REPLAY:?}"
+CHECK="$(dirname "$0")/sound_check.py"
+SCRIPT="$ROOT/tests/sound/chain_two.script"
+tmp=$(mktemp -d)
+export XDG_DATA_HOME="$tmp/data"   # the sound setting starts at its defaults
+
+start_pulse() {
+  export XDG_RUNTIME_DIR="$tmp/run" PULSE_RUNTIME_PATH="$tmp/run/pulse"
+  mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+  HOME="$tmp" pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --disable-shm=yes \
+    -L "module-null-sink sink_name=zumbo_sink rate=48000" -L module-native-protocol-unix \
+    --log-target=file:"$tmp/pulse.log" &
+  PULSE_PID=$!
+  for _ in $(seq 100); do pactl info >/dev/null 2>&1 && return 0; sleep 0.1; done
+  fail "PulseAudio did not start: $(tail -n 5 "$tmp/pulse.log")"
+}
+
+stop_all() {
+  [ -n "${RECORD_PID:-}" ] && kill "$RECORD_PID" 2>/dev/null
+  [ -n "${PULSE_PID:-}" ] && kill "$PULSE_PID" 2>/dev/null
+  cleanup
+  [ -n "${KEEP_TMP:-}" ] && echo "kept $tmp" || rm -rf "$tmp"
+}
+
+RUNS=0
+start_display
+trap stop_all EXIT
+start_pulse
+
+# Frames of the script's run, frame-exact, with the window's title up first.
+run_game() {
+  FRAMES="$tmp/frames.${1:-pulseaudio}.$((++RUNS))"
+  (cd "$ROOT" && SDL_AUDIODRIVER=${1:-pulseaudio} ZUMBO_KEYS_SCRIPT="$SCRIPT" ZUMBO_FRAMES_OUT="$FRAMES" \
+    LD_PRELOAD="$SHIM" exec "$GAME" 2>"$tmp/stderr") &
+  GAME_PID=$!
+  wait_window
+}
+
+frames_done() { [ -s "$FRAMES" ] && tail -n 1 "$FRAMES" | awk '{print $2}' || echo 0; }
+
+wait_frames() {
+  for _ in $(seq $((${2:-60} * 10))); do
+    [ "$(frames_done)" -ge "$1" ] && return 0
+    kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended early: $(cat "$tmp/stderr")"
+    sleep 0.1
+  done
+  fail "frame $1 not reached (at $(frames_done))"
+}
+
+# 1. The chain of two, heard. A run whose sound the machine's load broke up
+# (the check says why) is played once more.
+chain_heard() {
+  "$CHECK" record zumbo_sink.monitor "$tmp/rec.raw" "$tmp/rec.times" &
+  RECORD_PID=$!
+  run_game
+  wait_frames 900 60
+  sleep 0.5  # the last clear rings out into the recording
+  kill "$RECORD_PID"; wait "$RECORD_PID" 2>/dev/null || true; RECORD_PID=
+  close_expecting_zero "the game with sound"
+  [ ! -s "$tmp/stderr" ] || fail "the game said: $(cat "$tmp/stderr")"
+  "$CHECK" chain "$tmp/rec.raw" "$tmp/rec.times" "$FRAMES" "$REPLAY" "$SCRIPT" "$ROOT/resource" \
+    ${SOUND_FIGURES:+--figures "$SOUND_FIGURES"}
+}
+chain_heard || { echo "once more:"; chain_heard; } || fail "the chain was not heard as it should be"
+
+# 2. The server goes away mid-game.
+run_game
+wait_frames 120 30
+kill "$PULSE_PID"; wait "$PULSE_PID" 2>/dev/null || true; PULSE_PID=
+before=$(frames_done)
+wait_frames $((before + 120)) 30
+grep -c . "$tmp/stderr" | grep -qx 1 || fail "expected one line when the server went away: $(cat "$tmp/stderr")"
+grep -q "sound" "$tmp/stderr" || fail "the line does not speak of sound: $(cat "$tmp/stderr")"
+close_expecting_zero "the game after its sound server went away"
+
+# 3. No device: SDL's dummy driver, and a driver that does not exist.
+for driver in dummy no_such_driver; do
+  run_game "$driver"
+  wait_frames 60 30
+  [ "$(grep -c . "$tmp/stderr")" -eq 1 ] || fail "$driver: expected one line, got: $(cat "$tmp/stderr")"
+  close_expecting_zero "the game with the $driver driver"
+done
+echo "ok: a chain of two heard through PulseAudio, the second clear higher; no device and a lost server play on silently"
