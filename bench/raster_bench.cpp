@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "platform/platform.h"
-#include "platform/platform_state.h"
+#include "platform/sdl/sdl_state.h"
 
 namespace {
 

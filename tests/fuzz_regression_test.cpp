@@ -20,7 +20,7 @@
 
 #include "fuzz/fuzz_entries.h"
 #include "fuzz/replay_entries.h"
-#include "platform/picture_file.h"
+#include "platform/sdl/picture_file.h"
 
 namespace {
 

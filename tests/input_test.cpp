@@ -6,8 +6,8 @@
 #include <deque>
 #include <vector>
 
-#include "platform/input.h"
 #include "platform/platform.h"
+#include "platform/sdl/input.h"
 
 namespace {
 

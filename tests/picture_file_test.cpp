@@ -1,7 +1,7 @@
 // Picture files: PNG decoding of good and hostile bytes, the archive rule,
 // bounded reading. PNGs are built here chunk by chunk so that every header
 // field and checksum can be set exactly; archives are made with `zip`.
-#include "platform/picture_file.h"
+#include "platform/sdl/picture_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

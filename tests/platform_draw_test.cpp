@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "platform/platform.h"
-#include "platform/platform_state.h"
+#include "platform/sdl/sdl_state.h"
 
 namespace {
 

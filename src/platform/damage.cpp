@@ -56,7 +56,7 @@ PixelRect Footprint(const DrawOp& op) {
                        std::abs(op.y2 - op.y)};
     case DrawKind::Text: {
       int width = 0, height = 0;
-      if (!TextTexture(op.text, &width, &height)) return {};
+      if (!BackendTextSize(op.text, &width, &height)) return {};
       return PixelRect{op.x, op.y, width, height};
     }
     default:

@@ -1,10 +1,7 @@
 // Implements: runs without a window for the replay tool and the scenario
 // tests: pad words and closes from the script, no pacing, the observer at
-// every flip, and the real renderer (in memory) only when shots are asked for.
+// every flip, and shots of the frames asked for (the backend rasterises them).
 // Does not: read the keyboard or joypads.
-#include <SDL.h>
-#include <png.h>
-
 #include <algorithm>
 #include <cstdio>
 
@@ -18,29 +15,6 @@ bool WantsShot(int64_t frame) {
   return std::find(shots.begin(), shots.end(), frame) != shots.end();
 }
 
-bool WriteShot(int64_t frame) {
-  std::vector<uint32_t> pixels;
-  RasteriseFrame(Plat.frame);
-  if (!ReadBackBuffer(pixels)) {
-    std::fprintf(stderr, "zumbo: could not read back frame %lld: %s\n", static_cast<long long>(frame), SDL_GetError());
-    return false;
-  }
-  char name[40];
-  std::snprintf(name, sizeof name, "/frame-%06lld.png", static_cast<long long>(frame));
-  const std::string path = Plat.script.shotDir + name;
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = SCREEN_WIDTH;
-  image.height = SCREEN_HEIGHT;
-  image.format = PNG_FORMAT_BGRA;  // 0xAARRGGBB words, little-endian in memory
-  for (uint32_t& p : pixels) p |= 0xFF000000u;
-  if (!png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), SCREEN_WIDTH * 4, nullptr)) {
-    std::fprintf(stderr, "zumbo: could not write %s: %s\n", path.c_str(), image.message);
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 void PlatUseScripted(const ScriptedRun& run) {
@@ -50,17 +24,16 @@ void PlatUseScripted(const ScriptedRun& run) {
 
 bool InitScripted() {
   Plat.scriptStop = false;
-  if (Plat.script.shotFrames.empty()) return true;
-  if (SDL_Init(SDL_INIT_EVENTS) != 0) {
-    SetPlatError(std::string("SDL could not start: ") + SDL_GetError());
-    return false;
-  }
-  return CreateRenderer(false, SDL_PIXELFORMAT_ARGB8888);
+  return BackendInit();
 }
 
 void ScriptedFlip() {
   int shot = 0;
-  if (WantsShot(Plat.frameIndex)) shot = WriteShot(Plat.frameIndex) ? 1 : -1;
+  if (WantsShot(Plat.frameIndex)) {
+    char name[40];
+    std::snprintf(name, sizeof name, "/frame-%06lld.png", static_cast<long long>(Plat.frameIndex));
+    shot = BackendWriteShot(Plat.frameIndex, Plat.script.shotDir + name) ? 1 : -1;
+  }
   if (Plat.script.observer) {
     static const std::vector<DrawOp> none;
     const ScriptedFrame frame{Plat.frameIndex, Plat.script.recordDraws ? &Plat.frame.ops : &none, shot};

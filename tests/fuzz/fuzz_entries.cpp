@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/picture_file.h"
+#include "platform/sdl/picture_file.h"
 
 namespace {
 

@@ -14,16 +14,16 @@
 // Does not implement
 //   - Choosing a device, reopening one that came back, recording.
 
-#include "platform/audio.h"
+#include "platform/sdl/audio.h"
 
 #include <SDL.h>
 
 #include <cstdio>
 #include <cstring>
 
-#include "platform/picture_file.h"
+#include "platform/sdl/picture_file.h"
 #include "platform/platform.h"
-#include "platform/platform_state.h"
+#include "platform/sdl/sdl_state.h"
 
 namespace {
 

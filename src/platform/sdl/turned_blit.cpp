@@ -4,7 +4,7 @@
 // strength. SSE2 where the compiler has it, the same arithmetic in plain C++
 // elsewhere.
 // Does not: flip, or draw into anything but 32-bit xRGB surfaces.
-#include "platform/turned_blit.h"
+#include "platform/sdl/turned_blit.h"
 
 #include <SDL.h>
 

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/platform_state.h"
-#include "platform/turned_blit.h"
+#include "platform/sdl/sdl_state.h"
+#include "platform/sdl/turned_blit.h"
 
 namespace {
 
@@ -31,18 +31,18 @@ void ApplyClip(RasterState& state, const ClipRect& c) {
   const int y2 = std::clamp(std::max(c.y1, c.y2), 0, SCREEN_HEIGHT);
   const SDL_Rect gameClip{x1, y1, x2 - x1, y2 - y1};
   state.clipEmpty = !SDL_IntersectRect(&gameClip, &state.area, &state.clip);
-  if (!state.clipEmpty) SDL_RenderSetClipRect(Plat.renderer, &state.clip);
+  if (!state.clipEmpty) SDL_RenderSetClipRect(Sdl.renderer, &state.clip);
 }
 
 // Picks the texture and sets its blending for one draw; null: nothing to draw.
 SDL_Texture* PrepareTexture(const DrawOp& op, const PictureView& view, int alpha) {
-  SDL_Texture* texture = view.texture;
+  SDL_Texture* texture = view.image->texture;
   SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
   if (!op.trans) {
     if (alpha == 255) {
       blend = SDL_BLENDMODE_NONE;
     } else {
-      texture = OpaqueTextureOf(op.handle);
+      texture = OpaqueTextureOf(view);
     }
   }
   if (!texture) return nullptr;
@@ -59,17 +59,17 @@ void DrawPicture(const DrawOp& op, int alpha) {
   if (!texture) return;
   const SDL_Rect src{view.sx, view.sy, view.width, view.height};
   const SDL_Rect dst{op.x, op.y, view.width, view.height};
-  SDL_RenderCopy(Plat.renderer, texture, &src, &dst);
+  SDL_RenderCopy(Sdl.renderer, texture, &src, &dst);
 }
 
 void DrawRotated(const DrawOp& op, int alpha, const SDL_Rect& clip) {
   PictureView view;
   if (!FindPicture(op.handle, view)) return;
   const bool upright = op.angle == 0.0 && op.scale == 1.0;
-  if (!upright && Plat.backSurface && CanBlitTurned(Plat.backSurface)) {
-    if (const TurnSource* source = TurnSourceOf(op.handle, op.trans != 0)) {
-      SDL_RenderFlush(Plat.renderer);  // keep the order with SDL's own drawing
-      BlitTurned(Plat.backSurface, clip, *source, op.x, op.y, view.width / 2, view.height / 2, op.scale, op.angle,
+  if (!upright && Sdl.backSurface && CanBlitTurned(Sdl.backSurface)) {
+    if (const TurnSource* source = TurnSourceOf(view, op.trans != 0)) {
+      SDL_RenderFlush(Sdl.renderer);  // keep the order with SDL's own drawing
+      BlitTurned(Sdl.backSurface, clip, *source, op.x, op.y, view.width / 2, view.height / 2, op.scale, op.angle,
                  alpha, Plat.filterMode != 0);
       return;
     }
@@ -81,7 +81,7 @@ void DrawRotated(const DrawOp& op, int alpha, const SDL_Rect& clip) {
     // and the same pixels.
     const SDL_Rect src{view.sx, view.sy, view.width, view.height};
     const SDL_Rect dst{op.x - view.width / 2, op.y - view.height / 2, view.width, view.height};
-    SDL_RenderCopy(Plat.renderer, texture, &src, &dst);
+    SDL_RenderCopy(Sdl.renderer, texture, &src, &dst);
     return;
   }
   // The turning centre is half the picture's size rounded down, as the game
@@ -93,18 +93,18 @@ void DrawRotated(const DrawOp& op, int alpha, const SDL_Rect& clip) {
                       static_cast<float>(view.width * op.scale), static_cast<float>(view.height * op.scale)};
   const SDL_FPoint centre{static_cast<float>(cx * op.scale), static_cast<float>(cy * op.scale)};
   // Screen y grows downward, so SDL's positive degrees already turn clockwise.
-  SDL_RenderCopyExF(Plat.renderer, texture, &src, &dst, op.angle * (180.0 / M_PI), &centre, SDL_FLIP_NONE);
+  SDL_RenderCopyExF(Sdl.renderer, texture, &src, &dst, op.angle * (180.0 / M_PI), &centre, SDL_FLIP_NONE);
 }
 
 void DrawRect(const DrawOp& op, int alpha) {
   const int x1 = std::min(op.x, op.x2), x2 = std::max(op.x, op.x2);
   const int y1 = std::min(op.y, op.y2), y2 = std::max(op.y, op.y2);
   if (x1 == x2 || y1 == y2) return;
-  SDL_SetRenderDrawBlendMode(Plat.renderer, alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-  SDL_SetRenderDrawColor(Plat.renderer, (op.colour >> 16) & 0xFF, (op.colour >> 8) & 0xFF, op.colour & 0xFF,
+  SDL_SetRenderDrawBlendMode(Sdl.renderer, alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(Sdl.renderer, (op.colour >> 16) & 0xFF, (op.colour >> 8) & 0xFF, op.colour & 0xFF,
                          static_cast<Uint8>(alpha));
   const SDL_Rect rect{x1, y1, x2 - x1, y2 - y1};
-  SDL_RenderFillRect(Plat.renderer, &rect);
+  SDL_RenderFillRect(Sdl.renderer, &rect);
 }
 
 void DrawText(const DrawOp& op, int alpha) {
@@ -115,7 +115,7 @@ void DrawText(const DrawOp& op, int alpha) {
   SDL_SetTextureColorMod(texture, (op.colour >> 16) & 0xFF, (op.colour >> 8) & 0xFF, op.colour & 0xFF);
   SDL_SetTextureAlphaMod(texture, static_cast<Uint8>(alpha));
   const SDL_Rect dst{op.x, op.y, width, height};
-  SDL_RenderCopy(Plat.renderer, texture, nullptr, &dst);
+  SDL_RenderCopy(Sdl.renderer, texture, nullptr, &dst);
 }
 
 bool Contains(const SDL_Rect& outer, const SDL_Rect& inner) {
@@ -147,7 +147,7 @@ bool FirstDrawingCovers(const FrameList& frame, const SDL_Rect& area) {
       return Contains(rect, area);
     }
     PictureView view;
-    if (op.kind == DrawKind::Picture && op.trans == 0 && FindPicture(op.handle, view) && view.texture) {
+    if (op.kind == DrawKind::Picture && op.trans == 0 && FindPicture(op.handle, view) && view.image->texture) {
       return Contains(SDL_Rect{op.x, op.y, view.width, view.height}, area);
     }
     return false;
@@ -159,41 +159,41 @@ bool FirstDrawingCovers(const FrameList& frame, const SDL_Rect& area) {
 
 bool CreateRenderer(bool gpu, uint32_t surfaceFormat) {
   if (gpu) {
-    Plat.renderer = SDL_CreateRenderer(Plat.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-    if (Plat.renderer) {
-      Plat.backBuffer = SDL_CreateTexture(Plat.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+    Sdl.renderer = SDL_CreateRenderer(Sdl.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    if (Sdl.renderer) {
+      Sdl.backBuffer = SDL_CreateTexture(Sdl.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
                                           SCREEN_WIDTH, SCREEN_HEIGHT);
-      if (!Plat.backBuffer) {
+      if (!Sdl.backBuffer) {
         SetPlatError(std::string("no back buffer: ") + SDL_GetError());
         return false;
       }
       // Scaled to a resized window, smoothly.
-      SDL_SetTextureScaleMode(Plat.backBuffer, SDL_ScaleModeLinear);
-      SDL_SetTextureBlendMode(Plat.backBuffer, SDL_BLENDMODE_NONE);
-      SDL_SetRenderTarget(Plat.renderer, Plat.backBuffer);
+      SDL_SetTextureScaleMode(Sdl.backBuffer, SDL_ScaleModeLinear);
+      SDL_SetTextureBlendMode(Sdl.backBuffer, SDL_BLENDMODE_NONE);
+      SDL_SetRenderTarget(Sdl.renderer, Sdl.backBuffer);
     }
   } else {
     // Drawn in the window's own pixel format, the back buffer reaches the
     // window by plain copies of the parts that changed.
-    Plat.backSurface = SDL_CreateRGBSurfaceWithFormat(0, SCREEN_WIDTH, SCREEN_HEIGHT, 32, surfaceFormat);
-    if (Plat.backSurface) {
-      SDL_SetSurfaceBlendMode(Plat.backSurface, SDL_BLENDMODE_NONE);
-      Plat.renderer = SDL_CreateSoftwareRenderer(Plat.backSurface);
+    Sdl.backSurface = SDL_CreateRGBSurfaceWithFormat(0, SCREEN_WIDTH, SCREEN_HEIGHT, 32, surfaceFormat);
+    if (Sdl.backSurface) {
+      SDL_SetSurfaceBlendMode(Sdl.backSurface, SDL_BLENDMODE_NONE);
+      Sdl.renderer = SDL_CreateSoftwareRenderer(Sdl.backSurface);
     }
   }
-  if (!Plat.renderer) {
+  if (!Sdl.renderer) {
     SetPlatError(std::string("no renderer: ") + SDL_GetError());
     return false;
   }
-  SDL_SetRenderDrawColor(Plat.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(Plat.renderer);
+  SDL_SetRenderDrawColor(Sdl.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(Sdl.renderer);
   return true;
 }
 
 void RasteriseFrame(const FrameList& frame, const PixelRect& area) {
-  if (!Plat.renderer || area.Empty()) return;
-  SDL_Renderer* renderer = Plat.renderer;
-  if (Plat.backBuffer) SDL_SetRenderTarget(renderer, Plat.backBuffer);
+  if (!Sdl.renderer || area.Empty()) return;
+  SDL_Renderer* renderer = Sdl.renderer;
+  if (Sdl.backBuffer) SDL_SetRenderTarget(renderer, Sdl.backBuffer);
   RasterState state;
   state.area = SDL_Rect{area.x, area.y, area.w, area.h};
   // The frame starts from black, as the game cleared it.
@@ -230,18 +230,18 @@ void RasteriseFrame(const FrameList& frame, const PixelRect& area) {
 }
 
 bool ReadBackBuffer(std::vector<uint32_t>& pixels) {
-  if (!Plat.renderer) return false;
+  if (!Sdl.renderer) return false;
   pixels.assign(static_cast<size_t>(SCREEN_WIDTH) * SCREEN_HEIGHT, 0);
-  if (Plat.backBuffer) SDL_SetRenderTarget(Plat.renderer, Plat.backBuffer);
-  return SDL_RenderReadPixels(Plat.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
+  if (Sdl.backBuffer) SDL_SetRenderTarget(Sdl.renderer, Sdl.backBuffer);
+  return SDL_RenderReadPixels(Sdl.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
                               SCREEN_WIDTH * 4) == 0;
 }
 
 void RasterShutdown() {
-  if (Plat.backBuffer) SDL_DestroyTexture(Plat.backBuffer);
-  if (Plat.renderer) SDL_DestroyRenderer(Plat.renderer);
-  if (Plat.backSurface) SDL_FreeSurface(Plat.backSurface);
-  Plat.backBuffer = nullptr;
-  Plat.renderer = nullptr;
-  Plat.backSurface = nullptr;
+  if (Sdl.backBuffer) SDL_DestroyTexture(Sdl.backBuffer);
+  if (Sdl.renderer) SDL_DestroyRenderer(Sdl.renderer);
+  if (Sdl.backSurface) SDL_FreeSurface(Sdl.backSurface);
+  Sdl.backBuffer = nullptr;
+  Sdl.renderer = nullptr;
+  Sdl.backSurface = nullptr;
 }

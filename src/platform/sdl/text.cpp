@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <unordered_map>
 
-#include "platform/platform_state.h"
+#include "platform/sdl/sdl_state.h"
 
 namespace {
 
@@ -128,7 +128,7 @@ void TextCloseFont() {
 }
 
 SDL_Texture* TextTexture(const std::string& utf8, int* width, int* height) {
-  if (utf8.empty() || !Plat.renderer || !TextOpenFont()) return nullptr;
+  if (utf8.empty() || !Sdl.renderer || !TextOpenFont()) return nullptr;
   ++useClock;
   auto found = cache.find(utf8);
   if (found != cache.end()) {
@@ -139,7 +139,7 @@ SDL_Texture* TextTexture(const std::string& utf8, int* width, int* height) {
   }
   SDL_Surface* surface = TTF_RenderUTF8_Blended(font, utf8.c_str(), SDL_Color{255, 255, 255, 255});
   if (!surface) return nullptr;
-  SDL_Texture* texture = SDL_CreateTextureFromSurface(Plat.renderer, surface);
+  SDL_Texture* texture = SDL_CreateTextureFromSurface(Sdl.renderer, surface);
   const int w = surface->w, h = surface->h;
   SDL_FreeSurface(surface);
   if (!texture) return nullptr;
@@ -160,4 +160,8 @@ bool TextHasGlyphs(const char* utf8) {
     p += len;
   }
   return true;
+}
+
+bool BackendTextSize(const std::string& utf8, int* width, int* height) {
+  return TextTexture(utf8, width, height) != nullptr;
 }

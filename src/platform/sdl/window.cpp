@@ -3,26 +3,23 @@
 // screen); the renderer choice; the flip with our own 60 Hz pacing (vsync
 // only where it is a real 60 Hz display on a real GPU, and watched even
 // there); message processing with the pause while unfocused or minimised; the
-// window-less modes (scripted, offscreen). A live game runs only on a driver
-// that shows a window (X11, Wayland), one copy per display, with the game's
-// icon; a refused start says why on stderr.
+// offscreen mode and the renderer of scripted shots. A live game runs only on
+// a driver that shows a window (X11, Wayland), one copy per display, with the
+// game's icon.
 // Does not: read pictures, rasterise or read the pad (their own files).
 #include <SDL.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <unistd.h>
 
-#include "platform/audio.h"
-#include "platform/input.h"
-#include "platform/picture_file.h"
-#include "platform/platform_state.h"
-#include "platform/scripted.h"
+#include "platform/sdl/audio.h"
+#include "platform/sdl/input.h"
+#include "platform/sdl/picture_file.h"
+#include "platform/sdl/sdl_state.h"
 
-PlatformState Plat;
+SdlState Sdl;
 
 namespace {
 
@@ -85,7 +82,7 @@ void SetWindowIcon() {
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon.rgba.data(), icon.width, icon.height, 32,
                                                             icon.width * 4, SDL_PIXELFORMAT_RGBA32);
   if (!surface) return;
-  SDL_SetWindowIcon(Plat.window, surface);
+  SDL_SetWindowIcon(Sdl.window, surface);
   SDL_FreeSurface(surface);
 }
 
@@ -106,8 +103,8 @@ bool InitLive() {
     SetPlatError("another copy of the game is running on this display; it has been brought to the front");
     return false;
   }
-  Plat.softwareRenderer = !HasRenderNode();
-  if (Plat.softwareRenderer) {
+  Sdl.softwareRenderer = !HasRenderNode();
+  if (Sdl.softwareRenderer) {
     // Hints before the window: the window's framebuffer must not be backed
     // by OpenGL either, or the software rasteriser comes back in through it.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -115,25 +112,25 @@ bool InitLive() {
   }
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (!Plat.windowed) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  Plat.window = SDL_CreateWindow(Plat.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+  Sdl.window = SDL_CreateWindow(Plat.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                  SCREEN_WIDTH, SCREEN_HEIGHT, flags);
-  if (!Plat.window) {
+  if (!Sdl.window) {
     SetPlatError(std::string("no window: ") + SDL_GetError());
     return false;
   }
-  Plat.fullscreen = !Plat.windowed;
+  Sdl.fullscreen = !Plat.windowed;
   uint32_t format = SDL_PIXELFORMAT_ARGB8888;
-  if (Plat.softwareRenderer) {
-    SDL_Surface* surface = SDL_GetWindowSurface(Plat.window);
+  if (Sdl.softwareRenderer) {
+    SDL_Surface* surface = SDL_GetWindowSurface(Sdl.window);
     if (!surface) {
       SetPlatError(std::string("no window surface: ") + SDL_GetError());
       return false;
     }
     format = surface->format->format;
   }
-  if (!CreateRenderer(!Plat.softwareRenderer, format)) return false;
-  vsyncPacing = !Plat.softwareRenderer && DisplayIs60Hz() && Plat.refreshRate == 60 &&
-                SDL_RenderSetVSync(Plat.renderer, 1) == 0;
+  if (!CreateRenderer(!Sdl.softwareRenderer, format)) return false;
+  vsyncPacing = !Sdl.softwareRenderer && DisplayIs60Hz() && Plat.refreshRate == 60 &&
+                SDL_RenderSetVSync(Sdl.renderer, 1) == 0;
   InputOpen();
   TextOpenFont();
   PacerReset(Plat.pacer, MonotonicNs());
@@ -162,7 +159,7 @@ SDL_Rect Letterbox(int outW, int outH) {
 }
 
 void PresentGpu() {
-  SDL_Renderer* renderer = Plat.renderer;
+  SDL_Renderer* renderer = Sdl.renderer;
   SDL_SetRenderTarget(renderer, nullptr);
   SDL_RenderSetClipRect(renderer, nullptr);
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
@@ -170,23 +167,23 @@ void PresentGpu() {
   int outW = SCREEN_WIDTH, outH = SCREEN_HEIGHT;
   SDL_GetRendererOutputSize(renderer, &outW, &outH);
   const SDL_Rect dst = Letterbox(outW, outH);
-  SDL_RenderCopy(renderer, Plat.backBuffer, nullptr, &dst);
+  SDL_RenderCopy(renderer, Sdl.backBuffer, nullptr, &dst);
   SDL_RenderPresent(renderer);
-  SDL_SetRenderTarget(renderer, Plat.backBuffer);
+  SDL_SetRenderTarget(renderer, Sdl.backBuffer);
 }
 
 // Copies the damaged part of the back buffer to the window and shows only
 // that part; a resized window gets the whole picture scaled into it.
 void PresentSoftware(const PixelRect& damage) {
-  SDL_Surface* window = SDL_GetWindowSurface(Plat.window);
+  SDL_Surface* window = SDL_GetWindowSurface(Sdl.window);
   if (!window) return;
-  SDL_Surface* back = Plat.backSurface;
+  SDL_Surface* back = Sdl.backSurface;
   if (window->w == SCREEN_WIDTH && window->h == SCREEN_HEIGHT && window->format->format == back->format->format) {
     if (damage.Empty()) return;
     SDL_Rect area{damage.x, damage.y, damage.w, damage.h};
     SDL_Rect to = area;
     SDL_BlitSurface(back, &area, window, &to);
-    SDL_UpdateWindowSurfaceRects(Plat.window, &area, 1);
+    SDL_UpdateWindowSurfaceRects(Sdl.window, &area, 1);
     return;
   }
   SDL_FillRect(window, nullptr, SDL_MapRGB(window->format, 0, 0, 0));
@@ -194,18 +191,18 @@ void PresentSoftware(const PixelRect& damage) {
   if (window->format->format != back->format->format || SDL_SoftStretchLinear(back, nullptr, window, &dst) != 0) {
     SDL_BlitScaled(back, nullptr, window, &dst);
   }
-  SDL_UpdateWindowSurface(Plat.window);
+  SDL_UpdateWindowSurface(Sdl.window);
 }
 
 void PresentLive() {
   // At the first present rather than at start: the game names its archive
   // extension only after the platform has started, and the icon may be in
   // the archive.
-  if (!Plat.iconSet) {
-    Plat.iconSet = true;
+  if (!Sdl.iconSet) {
+    Sdl.iconSet = true;
     SetWindowIcon();
   }
-  if (!Plat.softwareRenderer) {
+  if (!Sdl.softwareRenderer) {
     RasteriseFrame(Plat.frame);
     PresentGpu();
   } else {
@@ -218,7 +215,7 @@ void PresentLive() {
 }
 
 void ShowAgain() {
-  if (Plat.softwareRenderer) {
+  if (Sdl.softwareRenderer) {
     PresentSoftware(FULL_SCREEN);
   } else {
     PresentGpu();
@@ -245,8 +242,8 @@ void WaitForNextFrame() {
 }
 
 void ToggleFullscreen() {
-  Plat.fullscreen = !Plat.fullscreen;
-  SDL_SetWindowFullscreen(Plat.window, Plat.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  Sdl.fullscreen = !Sdl.fullscreen;
+  SDL_SetWindowFullscreen(Sdl.window, Sdl.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
 void HandleEvent(const SDL_Event& event) {
@@ -298,8 +295,8 @@ bool NextQueuedEvent(SDL_Event& event) {
 // opened, ours.
 void ShowWhenAsked() {
   if (!InstanceGuardAsked()) return;
-  if (SDL_GetWindowFlags(Plat.window) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(Plat.window);
-  SDL_RaiseWindow(Plat.window);
+  if (SDL_GetWindowFlags(Sdl.window) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(Sdl.window);
+  SDL_RaiseWindow(Sdl.window);
 }
 
 // How long the paused game sleeps on the window system before it looks
@@ -308,8 +305,8 @@ constexpr int PAUSED_WAKE_MS = 200;
 
 int ProcessLiveMessages() {
   SDL_Event event;
-  if (!Plat.pumpedThisFrame) SDL_PumpEvents();
-  Plat.pumpedThisFrame = false;
+  if (!Sdl.pumpedThisFrame) SDL_PumpEvents();
+  Sdl.pumpedThisFrame = false;
   while (!Plat.closed && NextQueuedEvent(event)) HandleEvent(event);
   ShowWhenAsked();
   if (!Plat.closed && (Plat.focusLost || Plat.minimised)) {
@@ -328,183 +325,75 @@ int ProcessLiveMessages() {
   return Plat.closed ? -1 : 0;
 }
 
-}  // namespace
-
-void SetPlatError(const std::string& reason) { Plat.lastError = reason; }
-const char* PlatLastError() { return Plat.lastError.c_str(); }
-
-void PlatAllowSecondCopy(bool allowed) { Plat.allowSecondCopy = allowed; }
-void PlatSetWindowed(bool windowed) { Plat.windowed = windowed; }
-void PlatSetLogOutput(bool) {}
-void PlatSetWindowTitle(const char* utf8Title) { Plat.title = utf8Title ? utf8Title : ""; }
-void PlatSetScreenMode(int, int, int, int refreshRate) { Plat.refreshRate = refreshRate; }
-
-void PlatUseOffscreen() { Plat.mode = PlatMode::Offscreen; }
-
-namespace {
-
-// Descriptors the game opens as it runs, beyond those of its start: a
-// picture read from an archive holds two at once (the archive's and the
-// member's), and a player's file written safely two more (the file and its
-// folder).
-constexpr int SPARE_DESCRIPTORS = 4;
-
-// Whether that many more descriptors can be opened. Short of them every
-// picture would fail to load and the game would run blank.
-bool HasSpareDescriptors(int count) {
-  int opened[SPARE_DESCRIPTORS];
-  int got = 0;
-  bool enough = true;
-  for (; got < count; ++got) {
-    opened[got] = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (opened[got] < 0) {
-      enough = errno != EMFILE && errno != ENFILE;
-      break;
-    }
+bool InitScriptedShots() {
+  // Shots need the renderer (in memory); a run without them needs nothing.
+  if (Plat.script.shotFrames.empty()) return true;
+  if (SDL_Init(SDL_INIT_EVENTS) != 0) {
+    SetPlatError(std::string("SDL could not start: ") + SDL_GetError());
+    return false;
   }
-  for (int i = 0; i < got; ++i) close(opened[i]);
-  return enough;
+  return CreateRenderer(false, SDL_PIXELFORMAT_ARGB8888);
 }
 
 }  // namespace
 
-int PlatInit() {
-  if (Plat.initialised) return 0;
-  bool ok = true;
+bool BackendInit() {
   switch (Plat.mode) {
-    case PlatMode::Live: ok = InitLive(); break;
-    case PlatMode::Offscreen: ok = InitOffscreen(); break;
-    case PlatMode::Scripted: ok = InitScripted(); break;
+    case PlatMode::Live:
+      return InitLive();
+    case PlatMode::Offscreen: return InitOffscreen();
+    case PlatMode::Scripted: return InitScriptedShots();
   }
-  if (ok && !HasSpareDescriptors(SPARE_DESCRIPTORS)) {
-    SetPlatError("too few file descriptors left to load the pictures; raise the limit (ulimit -n)");
-    ok = false;
-  }
-  if (!ok) {
-    const std::string reason = Plat.lastError;
-    // A live start that fails leaves the player nothing else to go by.
-    if (Plat.mode == PlatMode::Live) std::fprintf(stderr, "zumbo: %s\n", reason.c_str());
-    PlatShutdown();
-    SetPlatError(reason);
-    return -1;
-  }
-  Plat.initialised = true;
-  Plat.closed = false;
-  Plat.frameIndex = 0;
-  return 0;
+  return false;
 }
 
-void PlatShutdown() {
-  PlatCloseAudio();
-  ReleaseAllPictures();
+void BackendShutdown() {
   TextCloseFont();
   RasterShutdown();
-  if (Plat.window) SDL_DestroyWindow(Plat.window);
-  Plat.window = nullptr;
+  if (Sdl.window) SDL_DestroyWindow(Sdl.window);
+  Sdl.window = nullptr;
   InputClose();
   CloseArchives();
   if (SDL_WasInit(0)) SDL_Quit();
   ReleaseInstanceGuard();
-  const PlatMode mode = Plat.mode;
-  const ScriptedRun script = Plat.script;
-  Plat = PlatformState{};
-  // The mode is chosen once per process, before PlatInit; keep it so a run
-  // that starts the platform again starts it the same way.
-  Plat.mode = mode;
-  Plat.script = script;
+  Sdl = SdlState{};
 }
 
-void PlatSetArchiveExtension(const char* ext) { SetArchiveExtension(ext ? ext : ""); }
-
-void PlatSetTextureFilter(int mode) {
-  Plat.filterMode = mode;
-  Plat.redrawAll = true;
-  ApplyTextureFilter();
+void BackendPresent() {
+  PresentLive();
+  WaitForNextFrame();
 }
 
-void PlatSetDrawTarget(int) {
-  // Drawing state set during start-up is configuration, not part of the
-  // first frame: the first frame's list starts here, with that state.
-  PlatClear();
+int BackendMessages() {
+  if (Plat.mode == PlatMode::Live) return ProcessLiveMessages();
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) HandleEvent(event);
+  return Plat.closed ? -1 : 0;
 }
 
-void PlatFlip() {
-  switch (Plat.mode) {
-    case PlatMode::Live:
-      PresentLive();
-      WaitForNextFrame();
-      break;
-    case PlatMode::Scripted:
-      ScriptedFlip();
-      break;
-    case PlatMode::Offscreen:
-      break;
-  }
-}
-
-int PlatProcessMessages() {
-  int result = 0;
-  switch (Plat.mode) {
-    case PlatMode::Live: result = ProcessLiveMessages(); break;
-    case PlatMode::Scripted: result = ScriptedMessages(); break;
-    case PlatMode::Offscreen: {
-      SDL_Event event;
-      while (SDL_PollEvent(&event)) HandleEvent(event);
-      result = Plat.closed ? -1 : 0;
-      break;
-    }
-  }
-  ++Plat.frameIndex;
-  return result;
-}
-
-int PlatReadPad(int selector) {
-  if (Plat.mode == PlatMode::Scripted) return ScriptedPad(selector);
-  Plat.pumpedThisFrame = true;  // the read asks the window system for news
+int BackendReadPad(int selector) {
+  Sdl.pumpedThisFrame = true;  // the read asks the window system for news
   return InputReadPad(selector);
 }
 
-bool PlatCaptureBackBuffer(std::vector<uint32_t>& pixels) {
-  if (!Plat.renderer) return false;
+bool BackendCapture(std::vector<uint32_t>& pixels) {
+  if (!Sdl.renderer) return false;
   RasteriseFrame(Plat.frame);
   return ReadBackBuffer(pixels);
 }
 
-uint32_t PlatReadExtraKeys() {
-  if (Plat.mode == PlatMode::Scripted)
-    return Plat.script.extraKeys ? Plat.script.extraKeys(Plat.script.user) : 0;
-  uint32_t keys = InputTakeExtraKeys();
-  if (Plat.wentAway) keys |= PLAT_KEY_AWAY;
-  Plat.wentAway = false;
-  return keys;
-}
+void BackendSetArchiveExtension(const char* ext) { SetArchiveExtension(ext); }
 
-int PlatShowAndWait(int timeoutMs) {
-  switch (Plat.mode) {
-    case PlatMode::Scripted:
-      // Between a frame's message processing and its clear: the frame shown
-      // is the one just counted.
-      --Plat.frameIndex;
-      ScriptedFlip();
-      ++Plat.frameIndex;
-      if (Plat.scriptStop) Plat.closed = true;
-      return Plat.closed ? -1 : 0;
-    case PlatMode::Offscreen:
-      break;
-    case PlatMode::Live: {
-      PresentLive();
-      SDL_Event event;
-      if (!Plat.closed && SDL_WaitEventTimeout(&event, timeoutMs)) {
-        HandleEvent(event);
-        while (!Plat.closed && SDL_PollEvent(&event)) HandleEvent(event);
-      }
-      ShowWhenAsked();
-      // Whatever follows starts its frames from now: no catch-up burst.
-      PacerReset(Plat.pacer, MonotonicNs());
-      break;
-    }
+uint32_t BackendTakeExtraKeys() { return InputTakeExtraKeys(); }
+
+void BackendShowAndWait(int timeoutMs) {
+  PresentLive();
+  SDL_Event event;
+  if (!Plat.closed && SDL_WaitEventTimeout(&event, timeoutMs)) {
+    HandleEvent(event);
+    while (!Plat.closed && SDL_PollEvent(&event)) HandleEvent(event);
   }
-  return Plat.closed ? -1 : 0;
+  ShowWhenAsked();
+  // Whatever follows starts its frames from now: no catch-up burst.
+  PacerReset(Plat.pacer, MonotonicNs());
 }
-
-void PlatRequestClose() { Plat.closed = true; }

@@ -12,7 +12,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "platform/platform_state.h"
+#include "platform/sdl/sdl_state.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 //   - case-insensitive names (members and files match exactly)
 //   - archives that stand in for deeper folders, or more than one per folder
 //   - use from more than one thread
-#include "platform/picture_file.h"
+#include "platform/sdl/picture_file.h"
 
 #include "platform/resource_paths.h"
 

@@ -40,7 +40,7 @@
 //   - Text input or key repeat of any kind.
 //   - Thread safety: keys, focus and reads all belong to the main thread.
 
-#include "platform/input.h"
+#include "platform/sdl/input.h"
 
 #include "platform/platform.h"
 

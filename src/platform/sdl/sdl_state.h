@@ -1,0 +1,96 @@
+// What the SDL backend's files share: its SDL objects, its picture images and
+// the functions its files offer one another. Backend-internal.
+#pragma once
+
+#include <SDL.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "platform/platform_state.h"
+#include "platform/sdl/turned_blit.h"
+
+struct SdlState {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  // The 800 x 600 back buffer: a surface the software renderer draws on, or,
+  // with a GPU renderer, a render-target texture.
+  SDL_Surface* backSurface = nullptr;
+  SDL_Texture* backBuffer = nullptr;
+  bool softwareRenderer = true;
+  bool fullscreen = false;
+  bool iconSet = false;      // the window's icon has been looked for
+  bool pumpedThisFrame = false;  // the pad read fetched the window system's events
+};
+
+extern SdlState Sdl;
+
+// A share of the pixel budget of all pictures (PICTURE_PIXEL_BUDGET), given
+// back when its holder goes.
+class BudgetShare {
+ public:
+  BudgetShare() = default;
+  BudgetShare(BudgetShare&& other) noexcept;
+  BudgetShare& operator=(BudgetShare&& other) noexcept;
+  ~BudgetShare();
+  // false, taking nothing, when the pixels would pass the budget.
+  bool Take(int64_t pixels);
+  void Give(int64_t pixels);
+
+ private:
+  int64_t pixels_ = 0;
+};
+
+// A picture's pixels live once, in its texture (a streaming one, which the
+// software renderer keeps as plain memory and a GPU renderer shadows): the
+// opaque copy and the turned form are made from it when first needed.
+struct BackendImage {
+  int width = 0, height = 0;
+  SDL_Texture* texture = nullptr;  // null when no renderer exists
+  SDL_Texture* opaque = nullptr;
+  bool translucent = false;
+  bool turnable = false;    // drawn turned in software rather than by SDL
+  BudgetShare share;        // its pixels and its opaque copy's
+  // Parts prepared for turning in software, made on first use:
+  // (x, y, width, height, with alpha) of the part.
+  std::map<std::tuple<int, int, int, int, bool>, std::unique_ptr<TurnSource>> turned;
+  BudgetShare turnedShare;
+
+  BackendImage() = default;
+  BackendImage(const BackendImage&) = delete;
+  BackendImage& operator=(const BackendImage&) = delete;
+  ~BackendImage();
+};
+
+// Rasterising (raster.cpp): draws a frame's list into the back buffer, only
+// within area (everything outside it is left as it was).
+void RasteriseFrame(const FrameList& frame, const PixelRect& area = FULL_SCREEN);
+bool ReadBackBuffer(std::vector<uint32_t>& pixels);
+void RasterShutdown();
+// Renderer and back buffer: a GPU renderer for the window when gpu is set,
+// else the software renderer on a surface of the given pixel format.
+bool CreateRenderer(bool gpu, uint32_t surfaceFormat);
+
+// Pictures (picture_images.cpp).
+// An opaque copy of the picture's texture (alpha forced to 255), made on demand.
+SDL_Texture* OpaqueTextureOf(const PictureView& view);
+// The picture prepared for turning in software, or null when it kept no pixels.
+const TurnSource* TurnSourceOf(const PictureView& view, bool keepAlpha);
+
+// Text (text.cpp).
+bool TextOpenFont();
+void TextCloseFont();
+// A white texture of the string, cached; null when there is no font.
+SDL_Texture* TextTexture(const std::string& utf8, int* width, int* height);
+// Whether the default font has a glyph for every character of the string.
+bool TextHasGlyphs(const char* utf8);
+
+// Instance guard (instance_guard.cpp): one copy per user and display. A
+// refused copy has asked the holder to bring its window forward.
+bool AcquireInstanceGuard(const std::string& name, const std::string& display);
+// Whether another copy asked since the last call; never blocks.
+bool InstanceGuardAsked();
+void ReleaseInstanceGuard();
