@@ -57,7 +57,9 @@ void LiveBeforeFlip(void* user) {
     ApplySettings(state);
     // The first volume is where the gain starts, not something to glide to.
     state.mixer.gain = state.mixer.volume;
-    PlatOpenAudio(Fill, &state);
+    // Switched off, the game keeps no device: an open one costs its thread's
+    // wake-ups even while it plays silence.
+    if (state.settings.on) PlatOpenAudio(Fill, &state);
   }
   state.cues.clear();
   WatchFrame(state.watch, CurrentScene.title, CurrentScene.puzzle, state.cues);
@@ -86,6 +88,9 @@ void LiveAfterMessages(void* user) {
   ApplySettings(state);
   if (settings.on && (keys & (PLAT_KEY_VOLUME_DOWN | PLAT_KEY_VOLUME_UP))) Play(state, Cue{CUE_CURSOR});
   PlatUnlockAudio();
+  // Off closes the device; on opens it again (also one that went away since).
+  if (!settings.on && PlatAudioOpen()) PlatCloseAudio();
+  if (settings.on && !PlatAudioOpen()) PlatOpenAudio(Fill, &state);
   SaveSoundSettings(state.settingsPath, settings);
 }
 

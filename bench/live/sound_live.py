@@ -1,0 +1,165 @@
+#!/usr/bin/env python3
+"""Figures of the game's sound in a live run: the real game in a real window
+under Xvfb, its sound going to a private PulseAudio with a null sink.
+
+    sound_live.py BUILD_DIR [--figures FILE]
+
+Plays tests/sound/chain_two.script frame-exactly (the sound test's key shim)
+three ways: sound on through PulseAudio, sound switched off with M (the
+device open, playing silence), and no device at all (SDL's dummy driver).
+From frame 120 to frame 900 of each: the game's CPU as a share of one core
+(and the sound server's beside it when sound is on); VmHWM just before the
+game is closed. The sound test's own run gives the latency from a cue's frame
+to its first sample at the sink (median over the run's cues). Reports
+figures, never fails on them.
+"""
+import argparse
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+import figures as table_of_figures  # noqa: E402
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+TICK = os.sysconf("SC_CLK_TCK")
+
+
+def cpu_seconds(pid):
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / TICK
+
+
+def vmhwm_mib(pid):
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1]) / 1024
+    return float("nan")
+
+
+def last_frame(path):
+    try:
+        with open(path) as f:
+            lines = f.read().splitlines()
+        return int(lines[-1].split()[1]) if lines else -1
+    except (OSError, ValueError, IndexError):
+        return -1
+
+
+def wait_frame(path, frame, proc, limit=90):
+    end = time.monotonic() + limit
+    while time.monotonic() < end:
+        if last_frame(path) >= frame:
+            return True
+        if proc.poll() is not None:
+            return False
+        time.sleep(0.05)
+    return False
+
+
+def run(build, tmp, env, name, pulse_pid):
+    frames = os.path.join(tmp, "frames." + name)
+    game_env = dict(env, ZUMBO_KEYS_SCRIPT=os.path.join(ROOT, "tests/sound/chain_two.script"),
+                    ZUMBO_FRAMES_OUT=frames, LD_PRELOAD=os.path.join(build, "tests/frame-keys-shim.so"))
+    proc = subprocess.Popen([os.path.join(build, "zumbo")], cwd=ROOT, env=game_env,
+                            stderr=subprocess.DEVNULL)
+    try:
+        if not wait_frame(frames, 120, proc):
+            return None
+        t0, c0 = time.monotonic(), cpu_seconds(proc.pid)
+        p0 = cpu_seconds(pulse_pid) if pulse_pid else 0
+        if not wait_frame(frames, 900, proc):
+            return None
+        wall = time.monotonic() - t0
+        got = {"cpu": 100 * (cpu_seconds(proc.pid) - c0) / wall, "vmhwm": vmhwm_mib(proc.pid)}
+        if pulse_pid:
+            got["server"] = 100 * (cpu_seconds(pulse_pid) - p0) / wall
+        return got
+    finally:
+        proc.send_signal(signal.SIGTERM)
+        try:
+            proc.wait(10)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("build")
+    parser.add_argument("--figures")
+    args = parser.parse_args()
+    build = os.path.abspath(args.build)
+    tmp = tempfile.mkdtemp()
+    procs = []
+    try:
+        read_fd, write_fd = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x768x24",
+                                 "-nolisten", "tcp", "-noreset"], pass_fds=(write_fd,),
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        procs.append(xvfb)
+        os.close(write_fd)
+        display = os.read(read_fd, 64).decode().strip()
+        runtime = os.path.join(tmp, "run")
+        os.makedirs(runtime, mode=0o700)
+        env = dict(os.environ, DISPLAY=":" + display, XDG_RUNTIME_DIR=runtime,
+                   PULSE_RUNTIME_PATH=os.path.join(runtime, "pulse"), XDG_DATA_HOME=os.path.join(tmp, "data"))
+        pulse = subprocess.Popen(["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+                                  "--disable-shm=yes", "-L", "module-null-sink sink_name=zumbo_sink rate=48000",
+                                  "-L", "module-native-protocol-unix", "--log-target=file:" + os.path.join(tmp, "pa.log")],
+                                 env=dict(env, HOME=tmp), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        procs.append(pulse)
+        for _ in range(100):
+            if subprocess.run(["pactl", "info"], env=env, capture_output=True).returncode == 0:
+                break
+            time.sleep(0.1)
+
+        on = run(build, tmp, dict(env, SDL_AUDIODRIVER="pulseaudio"), "on", pulse.pid)
+        muted_env = dict(env, SDL_AUDIODRIVER="pulseaudio", XDG_DATA_HOME=os.path.join(tmp, "muted"))
+        os.makedirs(os.path.join(tmp, "muted", "zumbo"))
+        with open(os.path.join(tmp, "muted", "zumbo", "sound"), "w") as f:
+            f.write("sound off\nvolume 7\n")
+        muted = run(build, tmp, muted_env, "muted", pulse.pid)
+        none = run(build, tmp, dict(env, SDL_AUDIODRIVER="dummy"), "none", None)
+
+        latency_file = os.path.join(tmp, "latency")
+        subprocess.run(["bash", os.path.join(ROOT, "tests/e2e/sound_test.sh")], env=dict(
+            os.environ, GAME=os.path.join(build, "zumbo"), CLOSE_WINDOW=os.path.join(build, "tests/close-window"),
+            ROOT=ROOT, REPLAY=os.path.join(build, "tools/zumbo-replay"),
+            SHIM=os.path.join(build, "tests/frame-keys-shim.so"), SOUND_FIGURES=latency_file),
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        latency = None
+        if os.path.exists(latency_file):
+            latency = float(open(latency_file).read().split()[1])
+    finally:
+        for p in reversed(procs):
+            p.terminate()
+            p.wait()
+        shutil.rmtree(tmp, ignore_errors=True)
+
+    figures = {}
+    if on:
+        figures.update(sound_on_cpu_pct=on["cpu"], sound_server_cpu_pct=on["server"], sound_on_vmhwm_mib=on["vmhwm"])
+    if muted:
+        figures["sound_muted_cpu_pct"] = muted["cpu"]
+    if none:
+        figures.update(sound_none_cpu_pct=none["cpu"], sound_none_vmhwm_mib=none["vmhwm"])
+    if on and none:
+        figures["sound_cost_cpu_pct"] = on["cpu"] - none["cpu"]
+        figures["sound_cost_mib"] = on["vmhwm"] - none["vmhwm"]
+    if latency is not None:
+        figures["sound_latency_ms"] = latency
+    for key, value in figures.items():
+        print("%s %.3f" % (key, value))
+    if args.figures:
+        table_of_figures.write(args.figures, figures)
+    return 0 if figures else 1
+
+
+sys.exit(main())
