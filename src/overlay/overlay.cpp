@@ -17,6 +17,8 @@ constexpr int IDLE_HINT_FRAMES = 600;
 // While paused the screen is shown again at least this often (ms), for a
 // window system that lost what it showed.
 constexpr int PAUSE_WAKE_MS = 250;
+// → held while watching a saved run: frames run this many times as fast.
+constexpr int WATCH_FAST = 4;
 
 struct Overlay {
   OverlayOptions options;
@@ -94,33 +96,39 @@ void BeforeFlip(void* user) {
   if (const TitleScene* title = CurrentScene.title) {
     // The fade to the game whitens everything; the overlay goes with it.
     if (!title->fading) {
-      DrawTitleHints(o.bestRunKept);
+      if (o.options.watching)
+        DrawWatchBanner(true);
+      else
+        DrawTitleHints(o.bestRunKept);
       DrawTitleRecords(o.store.table);
     }
+    return;
   } else if (const PuzzleScene* game = CurrentScene.puzzle) {
     if (game->phase == PHASE_GAME_OVER) {
       if (game == o.game && o.newRecordRank >= 0) DrawNewRecordNotice(o.newRecordRank, o.newRecordScore);
     } else if (o.idleFrames >= IDLE_HINT_FRAMES && game->phase == PHASE_CONTROL) {
       DrawIdleHint();
     }
+    if (o.options.watching) DrawWatchBanner(false);
   }
 }
 
 // Holds the game at the end of this frame until the player resumes or quits:
 // no frame advances and the generator is not stepped meanwhile.
-void Pause() {
+void Pause(bool watching) {
+  const uint32_t resume = watching ? PLAT_KEY_PAUSE | PLAT_KEY_SPACE : PLAT_KEY_PAUSE;
   PlatSetSoundPaused(true);
   PlatHoldFrame();
   for (;;) {
     PlatDrawHeldFrame();
-    DrawPauseScreen();
+    DrawPauseScreen(watching);
     if (PlatShowAndWait(PAUSE_WAKE_MS) < 0) break;  // closed: the frame end sees it next
     const uint32_t keys = PlatReadExtraKeys();
     if (keys & PLAT_KEY_QUIT) {
       PlatRequestClose();
       break;
     }
-    if (keys & PLAT_KEY_PAUSE) break;
+    if (keys & resume) break;
   }
   // The game's own frame again, with its blend and clip, for the clear.
   PlatDrawHeldFrame();
@@ -137,11 +145,22 @@ void AfterMessages(void* user) {
     SaveRun(o);
     return;
   }
+  if (o.options.watching) {
+    // The viewer's own keys: the run gives the game its pad words.
+    PlatSetFastForward((PlatReadViewerPad() & PLAT_INPUT_RIGHT) ? WATCH_FAST : 1);
+    const uint32_t keys = LayerKeys();
+    if (keys & PLAT_KEY_QUIT) {
+      PlatRequestClose();
+    } else if (keys & (PLAT_KEY_PAUSE | PLAT_KEY_SPACE | PLAT_KEY_AWAY)) {
+      Pause(true);
+    }
+    return;
+  }
   // Only a game in play pauses: the title has nothing to hold.
   const PuzzleScene* game = CurrentScene.puzzle;
   if (o.options.pause && game && SceneId == SCENE_PUZZLE && game->running &&
       (LayerKeys() & (PLAT_KEY_PAUSE | PLAT_KEY_AWAY))) {
-    Pause();
+    Pause(false);
   }
 }
 

@@ -11,6 +11,7 @@ struct OverlayOptions {
   bool keepFiles = true;    // false: records are read, and kept in memory only
   bool pause = true;        // the pause keys and screen
   bool recordRun = true;    // the run is written down and saved beside the records
+  bool watching = false;    // a saved run plays: → runs it at 4x, Space or Esc/P pause, Q quits
 };
 
 // Registers the layers; call once before RunGame.

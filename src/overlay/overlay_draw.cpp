@@ -112,7 +112,20 @@ void DrawNewRecordNotice(int rank, int64_t score) {
   PlatDrawText(x, y + LINE + 4, line, NOTICE_YELLOW, 0);
 }
 
-void DrawPauseScreen() {
+void DrawWatchBanner(bool onTitle) {
+  OwnDrawState own;
+  const char* text = "REPLAY 再生  →: 4x  Space: pause  Q: quit";
+  if (onTitle) {
+    Centred(8, text, HINT_GREY);
+  } else {
+    PlatSetBlendMode(PLAT_BLEND_ALPHA, 160);
+    PlatFillRect(0, 576, 800, 600, BLACK);
+    PlatSetBlendMode(PLAT_BLEND_ALPHA, 255);
+    Centred(580, text, WHITE);
+  }
+}
+
+void DrawPauseScreen(bool watching) {
   OwnDrawState own;
   PlatSetBlendMode(PLAT_BLEND_ALPHA, 160);
   PlatFillRect(0, 0, 800, 600, BLACK);
@@ -120,5 +133,5 @@ void DrawPauseScreen() {
   PlatFillRect(240, 248, 560, 344, BLACK);
   PlatSetBlendMode(PLAT_BLEND_ALPHA, 255);
   Centred(268, "PAUSE  ポーズ", WHITE);
-  Centred(308, "Esc/P: resume ・ Q: quit", 0xC0C0C0);
+  Centred(308, watching ? "Space: resume ・ Q: quit" : "Esc/P: resume ・ Q: quit", 0xC0C0C0);
 }

@@ -7,11 +7,11 @@
 #include "platform/platform_state.h"
 
 int64_t PlatCalendarSeconds() {
-  if (Plat.mode == PlatMode::Scripted) return static_cast<uint32_t>(Plat.script.seed);
+  if (Plat.mode == PlatMode::Scripted || Plat.watching) return static_cast<uint32_t>(Plat.script.seed);
   return static_cast<int64_t>(std::time(nullptr));
 }
 
 int PlatProcessId() {
-  if (Plat.mode == PlatMode::Scripted) return 1;
+  if (Plat.mode == PlatMode::Scripted || Plat.watching) return 1;
   return static_cast<int>(getpid());
 }

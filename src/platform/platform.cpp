@@ -80,7 +80,9 @@ void PlatShutdown() {
   BackendShutdown();
   const PlatMode mode = Plat.mode;
   const ScriptedRun script = Plat.script;
+  const bool watching = Plat.watching;
   Plat = PlatformState{};
+  Plat.watching = watching;
   // The mode is chosen once per process, before PlatInit; keep it so a run
   // that starts the platform again starts it the same way.
   Plat.mode = mode;
@@ -103,22 +105,44 @@ void PlatSetDrawTarget(int) {
 
 void PlatFlip() {
   switch (Plat.mode) {
-    case PlatMode::Live: BackendPresent(); break;
+    case PlatMode::Live:
+      // Fast forward: only the last frame of each group is shown and waited for.
+      if (Plat.fastForward > 1 && Plat.frameIndex % Plat.fastForward != Plat.fastForward - 1) break;
+      BackendPresent();
+      break;
     case PlatMode::Scripted: ScriptedFlip(); break;
     case PlatMode::Offscreen: break;
   }
 }
 
 int PlatProcessMessages() {
-  const int result = Plat.mode == PlatMode::Scripted ? ScriptedMessages() : BackendMessages();
+  int result = Plat.mode == PlatMode::Scripted ? ScriptedMessages() : BackendMessages();
+  // A watched run closes where the saved one did.
+  if (Plat.watching && Plat.script.closeAt && Plat.script.closeAt(Plat.script.user, Plat.frameIndex)) {
+    Plat.closed = true;
+    result = -1;
+  }
   ++Plat.frameIndex;
   return result;
 }
 
 int PlatReadPad(int selector) {
-  if (Plat.mode == PlatMode::Scripted) return ScriptedPad(selector);
+  if (Plat.mode == PlatMode::Scripted || Plat.watching) return ScriptedPad(selector);
   return BackendReadPad(selector);
 }
+
+void PlatUseWatch(const ScriptedRun& run) {
+  Plat.mode = PlatMode::Live;
+  Plat.watching = true;
+  Plat.script = run;
+}
+
+int PlatReadViewerPad() {
+  if (Plat.mode == PlatMode::Scripted) return 0;
+  return BackendReadPad(PLAT_READ_PAD_AND_KEYBOARD);
+}
+
+void PlatSetFastForward(int factor) { Plat.fastForward = factor < 1 ? 1 : factor; }
 
 bool PlatCaptureBackBuffer(std::vector<uint32_t>& pixels) { return BackendCapture(pixels); }
 

@@ -99,6 +99,7 @@ enum : uint32_t {
   PLAT_KEY_VOLUME_DOWN = 0x08,  // minus, keypad minus
   PLAT_KEY_VOLUME_UP = 0x10,    // plus/equals, keypad plus
   PLAT_KEY_AWAY = 0x20,         // no key: the game stood still in the background
+  PLAT_KEY_SPACE = 0x40,        // Space (pauses a watched run)
 };
 // PLAT_KEY_* newly pressed since the last call. Scripted mode: the run's
 // extraKeys, else 0.
@@ -203,6 +204,17 @@ struct ScriptedRun {
 
 // Switches the platform to scripted mode; call before PlatInit.
 void PlatUseScripted(const ScriptedRun& run);
+
+// Live mode in a real window, but the game's seed, pad words and window
+// closes come from run (a saved run watched); its observer and shots are not
+// used. Call before PlatInit.
+void PlatUseWatch(const ScriptedRun& run);
+// The real keyboard and joypad as PlatReadPad(PLAT_READ_PAD_AND_KEYBOARD)
+// reads them live, even while a watched run gives the game its pad words.
+int PlatReadViewerPad();
+// Live mode: runs factor frames every 1/60 s and shows only the last of each
+// group (1: normal speed).
+void PlatSetFastForward(int factor);
 
 // Rasterises what has been drawn since the last clear with the real renderer
 // and returns the back buffer as 0xAARRGGBB pixels, 800 x 600, row by row.

@@ -59,6 +59,8 @@ struct PlatformState {
   int64_t frameIndex = 0;
 
   ScriptedRun script;
+  bool watching = false;     // live, with the game's input from script
+  int fastForward = 1;
   bool scriptStop = false;   // the observer asked to end the run
 
   FramePacer pacer;
