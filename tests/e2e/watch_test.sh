@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# zumbo --watch plays a saved run in the window: Space holds it and lets it
+# go on, Right held runs it fast, and it ends by itself with 0 where the run
+# ends. A file that is no saved run is refused with 2 before any window.
+source "$(dirname "$0")/lib.sh"
+start_display
+run="$XDG_DATA_HOME/run.txt"
+printf '# seed 5\n0*30\n10*3\n0*1200\n' >"$run"
+
+printf '0*30\n' >"$XDG_DATA_HOME/seedless.txt"
+set +e
+"$GAME" --watch "$XDG_DATA_HOME/seedless.txt" 2>"$XDG_DATA_HOME/err"; code=$?
+"$GAME" --watch "$XDG_DATA_HOME/missing.txt" 2>>"$XDG_DATA_HOME/err"; code2=$?
+set -e
+[ "$code" -eq 2 ] && [ "$code2" -eq 2 ] || fail "bad runs gave $code and $code2"
+grep -q "not a saved run" "$XDG_DATA_HOME/err" || fail "said: $(cat "$XDG_DATA_HOME/err")"
+
+shot() { import -window "$WINDOW" -crop 400x500+0+50 -depth 8 rgb:- 2>/dev/null | md5sum; }
+moves() {
+  local a b
+  for _ in $(seq 20); do
+    a=$(shot); sleep 0.3; b=$(shot)
+    [ "$a" != "$b" ] && return 0
+  done
+  return 1
+}
+settles() {
+  local a b
+  for _ in $(seq 20); do
+    a=$(shot); sleep 1; b=$(shot)
+    [ "$a" = "$b" ] && return 0
+  done
+  return 1
+}
+
+(cd "$ROOT" && exec "$GAME" --watch "$run") &
+GAME_PID=$!
+wait_window
+# The run starts a game on its own: the title's white gives way to the well.
+for _ in $(seq 100); do
+  [ "$(pixel_at 20 580)" != "FFFFFF" ] && break
+  sleep 0.1
+done
+[ "$(pixel_at 20 580)" != "FFFFFF" ] || fail "the watched run did not start its game"
+press space
+settles || fail "Space did not hold the run"
+press space
+moves || fail "the run did not go on after Space"
+# 1200 frames are 20 s at game speed; four times as fast they end well before.
+xdotool windowfocus --sync "$WINDOW" 2>/dev/null || true
+xdotool keydown Right
+wait_exit "$GAME_PID" 15
+xdotool keyup Right
+[ "$EXIT_CODE" -eq 0 ] || fail "the watched run ended with $EXIT_CODE"
+GAME_PID=
+echo "ok: a saved run watched, held, run fast and ended"
