@@ -37,11 +37,12 @@ settles() {
 GAME_PID=$!
 wait_window
 # The run starts a game on its own: the title's white gives way to the well.
+in_game() { local px; px=$(pixel_at 20 580); [ -n "$px" ] && [ "$px" != "FFFFFF" ]; }
 for _ in $(seq 100); do
-  [ "$(pixel_at 20 580)" != "FFFFFF" ] && break
+  in_game && break
   sleep 0.1
 done
-[ "$(pixel_at 20 580)" != "FFFFFF" ] || fail "the watched run did not start its game"
+in_game || fail "the watched run did not start its game"
 press space
 settles || fail "Space did not hold the run"
 press space
