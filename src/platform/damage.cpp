@@ -31,14 +31,15 @@ PixelRect Footprint(const DrawOp& op) {
   switch (op.kind) {
     case DrawKind::Picture: {
       PictureView view;
-      if (!FindPicture(op.handle, view)) return {};
+      // Released since it was drawn: where it was is unknown.
+      if (!FindPicture(op.handle, view)) return op.pictureSerial != 0 ? FULL_SCREEN : PixelRect{};
       // The handle now holds another picture: its old size is unknown.
       if (view.serial != op.pictureSerial) return FULL_SCREEN;
       return PixelRect{op.x, op.y, view.width, view.height};
     }
     case DrawKind::Rotated: {
       PictureView view;
-      if (!FindPicture(op.handle, view)) return {};
+      if (!FindPicture(op.handle, view)) return op.pictureSerial != 0 ? FULL_SCREEN : PixelRect{};
       if (view.serial != op.pictureSerial) return FULL_SCREEN;
       const double s = std::fabs(op.scale);
       const double c = std::fabs(std::cos(op.angle)), n = std::fabs(std::sin(op.angle));
