@@ -80,6 +80,43 @@ inline uint32_t SampleOverSse2(const TurnSource& s, int stride, int32_t u, int32
   const __m128i out = _mm_packus_epi16(_mm_add_epi16(px, keep), zero);
   return (static_cast<uint32_t>(_mm_cvtsi128_si32(out)) & 0x00FFFFFFu) | (dst & 0xFF000000u);
 }
+
+// Two neighbouring pixels of a row at once, with exactly the arithmetic of
+// SampleOverSse2 (each pixel in its own half of the registers).
+inline void SampleOverPairSse2(const TurnSource& s, int stride, int32_t u, int32_t v, int32_t stepU,
+                               int32_t stepV, uint32_t* dst, uint32_t strength) {
+  const __m128i zero = _mm_setzero_si128();
+  const int32_t u2 = u + stepU, v2 = v + stepV;
+  const uint32_t* p = s.pixels.data() + static_cast<size_t>(v >> 16) * stride + (u >> 16);
+  const uint32_t* q = s.pixels.data() + static_cast<size_t>(v2 >> 16) * stride + (u2 >> 16);
+  const __m128i topA = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
+  const __m128i bottomA = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + stride)), zero);
+  const __m128i topB = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(q)), zero);
+  const __m128i bottomB = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(q + stride)), zero);
+  const short fyA = static_cast<short>((v >> 8) & 0xFF), fyB = static_cast<short>((v2 >> 8) & 0xFF);
+  const short fxA = static_cast<short>((u >> 8) & 0xFF), fxB = static_cast<short>((u2 >> 8) & 0xFF);
+  const __m128i rowsA = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(topA, _mm_set1_epi16(static_cast<short>(256 - fyA))),
+                                                     _mm_mullo_epi16(bottomA, _mm_set1_epi16(fyA))), 8);
+  const __m128i rowsB = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(topB, _mm_set1_epi16(static_cast<short>(256 - fyB))),
+                                                     _mm_mullo_epi16(bottomB, _mm_set1_epi16(fyB))), 8);
+  // Left columns of both pixels, then right columns of both.
+  const __m128i left = _mm_unpacklo_epi64(rowsA, rowsB), right = _mm_unpackhi_epi64(rowsA, rowsB);
+  const __m128i wx = _mm_set_epi16(fxB, fxB, fxB, fxB, fxA, fxA, fxA, fxA);
+  const __m128i wx1 = _mm_sub_epi16(_mm_set1_epi16(256), wx);
+  __m128i px = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(left, wx1), _mm_mullo_epi16(right, wx)), 8);
+  if (strength != 256) px = _mm_srli_epi16(_mm_mullo_epi16(px, _mm_set1_epi16(static_cast<short>(strength))), 8);
+  const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(px, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+  const __m128i under = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(dst));
+  const __m128i d = _mm_unpacklo_epi8(under, zero);
+  __m128i keep = _mm_mullo_epi16(d, _mm_sub_epi16(_mm_set1_epi16(255), alpha));
+  keep = _mm_add_epi16(keep, _mm_set1_epi16(128));
+  keep = _mm_srli_epi16(_mm_add_epi16(keep, _mm_srli_epi16(keep, 8)), 8);
+  const __m128i out = _mm_packus_epi16(_mm_add_epi16(px, keep), zero);
+  // The destination keeps its own alpha bytes.
+  const __m128i alphaBytes = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m128i merged = _mm_or_si128(_mm_andnot_si128(alphaBytes, out), _mm_and_si128(alphaBytes, under));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), merged);
+}
 #endif
 
 }  // namespace
@@ -155,6 +192,14 @@ void BlitTurned(SDL_Surface* target, const SDL_Rect& clip, const TurnSource& sou
       uint32_t& pixel = line[x0 + k];
       if (smooth) {
 #if defined(__SSE2__)
+        const int32_t u2 = u + stepU, v2 = v + stepV;
+        if (k < last && u2 >= 0 && v2 >= 0 && (u2 >> 16) <= source.width && (v2 >> 16) <= source.height) {
+          SampleOverPairSse2(source, stride, u, v, stepU, stepV, &pixel, strength);
+          ++k;
+          u = u2;
+          v = v2;
+          continue;
+        }
         pixel = SampleOverSse2(source, stride, u, v, pixel, strength);
 #else
         pixel = Over(SampleBilinear(source, stride, u, v), pixel, strength);
