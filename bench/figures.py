@@ -40,6 +40,8 @@ ROWS = [
     ("period_p99_dev_ms", "frame period, p99 |deviation| (title)", "{:.3f} ms", "< 1 ms", below(1)),
     ("title_cpu_pct", "CPU of one core, title animating", "{:.2f} %", "< 0.9 %", below(0.9)),
     ("title_xserver_pct", "  beside it: the X server (Xvfb)", "{:.2f} %", "-", None),
+    ("title_with_x_pct", "title, game + X server, beside the peers", "{:.2f} %", "< best peer", None),
+    ("best_peer_title_with_x_pct", "  the best peer's first screen, same run", "{:.2f} %", "-", None),
     ("puzzle_cpu_pct", "CPU of one core, playing", "{:.2f} %", "< 1.6 %", below(1.6)),
     ("puzzle_xserver_pct", "  beside it: the X server (Xvfb)", "{:.2f} %", "-", None),
     ("title_vmhwm_mib", "peak memory (VmHWM), title", "{:.1f} MiB", "< 21 MiB", below(21)),
