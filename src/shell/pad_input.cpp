@@ -4,10 +4,13 @@
 
 // The platform's pad word goes to the rules untranslated: its bits must be the
 // game's bits.
-static_assert(PAD_DOWN == PLAT_INPUT_DOWN && PAD_LEFT == PLAT_INPUT_LEFT &&
-              PAD_RIGHT == PLAT_INPUT_RIGHT && PAD_UP == PLAT_INPUT_UP);
-static_assert(PAD_BUTTON1 == PlatInputButton(1) && PAD_BUTTON2 == PlatInputButton(2) &&
-              PAD_BUTTON3 == PlatInputButton(3) && PAD_BUTTON4 == PlatInputButton(4));
+namespace {
+constexpr bool Same(int game, int platform) { return game == platform; }
+}  // namespace
+static_assert(Same(PAD_DOWN, PLAT_INPUT_DOWN) && Same(PAD_LEFT, PLAT_INPUT_LEFT) &&
+              Same(PAD_RIGHT, PLAT_INPUT_RIGHT) && Same(PAD_UP, PLAT_INPUT_UP));
+static_assert(Same(PAD_BUTTON1, PlatInputButton(1)) && Same(PAD_BUTTON2, PlatInputButton(2)) &&
+              Same(PAD_BUTTON3, PlatInputButton(3)) && Same(PAD_BUTTON4, PlatInputButton(4)));
 
 PadInput MakePadInput() {
   PadInput pad;
