@@ -10,8 +10,8 @@ namespace {
 
 // The back buffer as the renderer leaves it, once its queued drawing is done.
 SDL_Surface* BackSurface() {
-  SDL_RenderFlush(Plat.renderer);
-  return Plat.backSurface;
+  SDL_RenderFlush(Sdl.renderer);
+  return Sdl.backSurface;
 }
 
 void WriteBack(const std::vector<uint32_t>& pixels) {
@@ -54,7 +54,7 @@ constexpr uint32_t RGB = 0x00FFFFFFu;
 }  // namespace
 
 bool DamageProof::CheckFrame(std::string* why) {
-  if (!Plat.renderer || !Plat.backSurface) {
+  if (!Sdl.renderer || !Sdl.backSurface) {
     if (why) *why = "no in-memory renderer";
     return false;
   }

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform_state.h"
+#include "platform/sdl/sdl_state.h"
 
 class DamageProof {
  public:
