@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 void JsonWriter::Separate() {
   if (needComma_) out_ += ',';
@@ -90,6 +91,50 @@ void JsonWriter::Clear() {
   needComma_ = false;
 }
 
+#if defined(__EMSCRIPTEN__)
+namespace {
+
+// What std::to_chars(double) writes, for a standard library without it (the
+// browser build's): the fewest significant digits that read back as the same
+// double, in fixed or scientific notation, whichever is shorter (fixed on a
+// tie), the exponent with at least two digits.
+std::string ShortestRoundTrip(double value) {
+  char buffer[64];
+  int digits = 1;
+  for (; digits < 17; ++digits) {
+    std::snprintf(buffer, sizeof buffer, "%.*e", digits - 1, value);
+    if (std::strtod(buffer, nullptr) == value) break;
+  }
+  std::snprintf(buffer, sizeof buffer, "%.*e", digits - 1, value);
+  const std::string sci = buffer;
+  const bool negative = sci[0] == '-';
+  const size_t e = sci.find('e');
+  std::string mantissa;
+  for (size_t i = negative ? 1 : 0; i < e; ++i) {
+    if (sci[i] != '.') mantissa += sci[i];
+  }
+  const int exponent = std::atoi(sci.c_str() + e + 1);
+  std::string fixed = negative ? "-" : "";
+  const int count = static_cast<int>(mantissa.size());
+  if (exponent >= count - 1) {
+    fixed += mantissa + std::string(static_cast<size_t>(exponent - (count - 1)), '0');
+  } else if (exponent >= 0) {
+    fixed += mantissa.substr(0, static_cast<size_t>(exponent + 1)) + "." + mantissa.substr(static_cast<size_t>(exponent + 1));
+  } else {
+    fixed += "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + mantissa;
+  }
+  std::string scientific = negative ? "-" : "";
+  scientific += mantissa.substr(0, 1);
+  if (count > 1) scientific += "." + mantissa.substr(1);
+  char exp[8];
+  std::snprintf(exp, sizeof exp, "e%c%02d", exponent < 0 ? '-' : '+', exponent < 0 ? -exponent : exponent);
+  scientific += exp;
+  return fixed.size() <= scientific.size() ? fixed : scientific;
+}
+
+}  // namespace
+#endif
+
 std::string FormatJsonNumber(double value) {
   // JSON has no infinities or NaN; the game never draws with them, but a
   // reader must still get valid JSON.
@@ -97,7 +142,11 @@ std::string FormatJsonNumber(double value) {
   if (value == std::trunc(value) && std::fabs(value) < 9.007199254740992e15) {
     return std::to_string(static_cast<int64_t>(value));
   }
+#if defined(__EMSCRIPTEN__)
+  return ShortestRoundTrip(value);
+#else
   char buffer[40];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
   return std::string(buffer, result.ptr);
+#endif
 }

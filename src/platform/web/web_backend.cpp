@@ -1,0 +1,176 @@
+// The browser build's backend, compiled with emscripten.
+//
+// Implements:
+//   - the scripted mode under node (the replay tool's web build): pictures
+//     and data files read from the working directory through node's file
+//     system, a picture's size taken from its PNG header, no canvas
+//   - the file lookup's rule for game paths ('\' or '/' between folders;
+//     absolute paths and ".", ".." or empty parts refused), plain folders only
+// Does not implement:
+//   - archives standing in for folders (the web build ships plain folders)
+//   - decoding pixels: nothing is drawn in the scripted mode, so a picture is
+//     checked as far as its header and no further
+//   - the live mode (a window in the page), sound, shots of frames
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/input_caps.h"
+#include "platform/platform_state.h"
+
+struct BackendImage {
+  int width = 0, height = 0;
+};
+
+namespace {
+
+// The plain path of a game path, or false + reason when it is refused.
+bool PlainPath(const char* gamePath, std::string& plain, std::string& reason) {
+  if (gamePath == nullptr || gamePath[0] == '\0') {
+    reason = "empty path";
+    return false;
+  }
+  std::vector<std::string> parts(1);
+  for (const char* c = gamePath; *c != '\0'; ++c) {
+    if (*c == '\\' || *c == '/') {
+      parts.emplace_back();
+    } else {
+      parts.back() += *c;
+    }
+  }
+  if (parts.front().empty()) {
+    reason = std::string("absolute path refused: ") + gamePath;
+    return false;
+  }
+  plain.clear();
+  for (const std::string& part : parts) {
+    if (part.empty() || part == "." || part == ".." || part.find(':') != std::string::npos) {
+      reason = std::string("path refused: ") + gamePath;
+      return false;
+    }
+    if (!plain.empty()) plain += '/';
+    plain += part;
+  }
+  return true;
+}
+
+bool ReadPlainFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& reason) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    reason = "cannot open " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    reason = path + " is not a regular file";
+    return false;
+  }
+  if (static_cast<uint64_t>(st.st_size) > PICTURE_MAX_FILE_BYTES) {
+    close(fd);
+    reason = path + " is larger than " + std::to_string(PICTURE_MAX_FILE_BYTES >> 20) + " MiB";
+    return false;
+  }
+  bytes.assign(static_cast<size_t>(st.st_size), 0);
+  size_t used = 0;
+  while (used < bytes.size()) {
+    const ssize_t got = read(fd, bytes.data() + used, bytes.size() - used);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      reason = "cannot read " + path + ": " + std::strerror(errno);
+      close(fd);
+      return false;
+    }
+    if (got == 0) break;
+    used += static_cast<size_t>(got);
+  }
+  close(fd);
+  bytes.resize(used);
+  return true;
+}
+
+bool ReadGameFile(const char* gamePath, std::vector<uint8_t>& bytes, std::string& reason) {
+  std::string plain;
+  return PlainPath(gamePath, plain, reason) && ReadPlainFile(plain, bytes, reason);
+}
+
+uint32_t BigEndian32(const uint8_t* p) {
+  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+
+// The size from a PNG file's header: the signature, then IHDR first.
+bool PngSize(const std::vector<uint8_t>& bytes, int& width, int& height, std::string& reason) {
+  static const uint8_t SIGNATURE[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  if (bytes.empty()) {
+    reason = "empty file";
+    return false;
+  }
+  if (bytes.size() < 33 || std::memcmp(bytes.data(), SIGNATURE, 8) != 0 || BigEndian32(&bytes[8]) != 13 ||
+      std::memcmp(&bytes[12], "IHDR", 4) != 0) {
+    reason = "not a readable PNG";
+    return false;
+  }
+  const uint32_t w = BigEndian32(&bytes[16]), h = BigEndian32(&bytes[20]);
+  if (w == 0 || h == 0 || w > PICTURE_MAX_SIDE || h > PICTURE_MAX_SIDE) {
+    reason = "picture size " + std::to_string(w) + " x " + std::to_string(h) + " is outside 1.." +
+             std::to_string(PICTURE_MAX_SIDE);
+    return false;
+  }
+  width = static_cast<int>(w);
+  height = static_cast<int>(h);
+  return true;
+}
+
+}  // namespace
+
+bool BackendInit() {
+  if (Plat.mode == PlatMode::Scripted) return true;
+  SetPlatError("this build runs only the scripted mode");
+  return false;
+}
+
+void BackendShutdown() {}
+void BackendPresent() {}
+int BackendMessages() { return Plat.closed ? -1 : 0; }
+int BackendReadPad(int) { return 0; }
+uint32_t BackendTakeExtraKeys() { return 0; }
+void BackendShowAndWait(int) {}
+bool BackendCapture(std::vector<uint32_t>&) { return false; }
+
+bool BackendWriteShot(int64_t frame, const std::string&) {
+  std::fprintf(stderr, "zumbo: frame %lld not shot: this build draws no pixels\n", static_cast<long long>(frame));
+  return false;
+}
+
+std::shared_ptr<BackendImage> BackendLoadImage(const char* path, int* width, int* height, std::string& reason) {
+  std::vector<uint8_t> bytes;
+  if (!ReadGameFile(path, bytes, reason)) return nullptr;
+  auto image = std::make_shared<BackendImage>();
+  if (!PngSize(bytes, image->width, image->height, reason)) {
+    reason = std::string(path) + ": " + reason;
+    return nullptr;
+  }
+  *width = image->width;
+  *height = image->height;
+  return image;
+}
+
+ResourcePlace BackendFindGameFolder(const char*) { return ResourcePlace{}; }
+void BackendFilterChanged() {}
+void BackendSetArchiveExtension(const char*) {}
+bool BackendTextSize(const std::string&, int*, int*) { return false; }
+
+bool PlatOpenAudio(PlatAudioFill, void*) { return false; }
+bool PlatAudioOpen() { return false; }
+void PlatLockAudio() {}
+void PlatUnlockAudio() {}
+void PlatSetSoundPaused(bool) {}
+void PlatCloseAudio() {}
+
+bool PlatReadGameFile(const char* path, std::vector<uint8_t>& bytes, std::string& reason) {
+  bytes.clear();
+  return ReadGameFile(path, bytes, reason);
+}
