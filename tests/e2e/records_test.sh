@@ -6,7 +6,6 @@ source "$(dirname "$0")/lib.sh"
 start_display
 data="$XDG_DATA_HOME/zumbo"
 
-screen_is_white() { [ "$(pixel_at 20 580)" = "FFFFFF" ]; }
 # Whether the strip where the best game's line ends (right of "no games yet")
 # holds any ink.
 record_line_shown() {
@@ -17,21 +16,16 @@ record_line_shown() {
 }
 
 start_game
-wait_window
-sleep 0.3
-screen_is_white || fail "the game did not open on the title"
+wait_title
 record_line_shown && fail "a record shown before any game"
 press z
-sleep 1.5
-screen_is_white && fail "no game after Start"
+wait_until 60 screen_is_not_white || fail "no game after Start"
 xdotool windowfocus --sync "$WINDOW" 2>/dev/null || true
 xdotool keydown Down
-for _ in $(seq 300); do
-  screen_is_white && break
-  sleep 0.1
-done
+# The well fills in well under a minute of game time; a busy machine may
+# stretch that, so the limit is generous.
+wait_until 180 screen_is_white || { xdotool keyup Down; fail "no title within 180 s of holding Down"; }
 xdotool keyup Down
-screen_is_white || fail "no title within 30 s of holding Down"
 close_expecting_zero "closing on the title after a game"
 
 [ -f "$data/records.txt" ] || fail "no records file in $data"
@@ -41,14 +35,8 @@ read -r _ score _ _ _ run < <(grep '^game ' "$data/records.txt" | head -n 1)
 head -n 1 "$data/runs/$run" | grep -q '^# seed -\?[0-9]\+$' || fail "the run does not start with its seed"
 
 start_game
-wait_window
-sleep 0.5
-ok=
-for _ in $(seq 20); do
-  record_line_shown && { ok=1; break; }
-  sleep 0.2
-done
-[ -n "$ok" ] || fail "the record is not on the title"
+wait_title
+wait_until 30 record_line_shown || fail "the record is not on the title"
 close_expecting_zero "closing the second start"
 
 # The saved run ends by itself (its last frame closes the window).

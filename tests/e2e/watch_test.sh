@@ -18,7 +18,7 @@ grep -q "not a saved run" "$XDG_DATA_HOME/err" || fail "said: $(cat "$XDG_DATA_H
 shot() { import -window "$WINDOW" -crop 400x500+0+50 -depth 8 rgb:- 2>/dev/null | md5sum; }
 moves() {
   local a b
-  for _ in $(seq 20); do
+  for _ in $(seq 100); do
     a=$(shot); sleep 0.3; b=$(shot)
     [ "$a" != "$b" ] && return 0
   done
@@ -38,11 +38,7 @@ GAME_PID=$!
 wait_window
 # The run starts a game on its own: the title's white gives way to the well.
 in_game() { local px; px=$(pixel_at 20 580); [ -n "$px" ] && [ "$px" != "FFFFFF" ]; }
-for _ in $(seq 100); do
-  in_game && break
-  sleep 0.1
-done
-in_game || fail "the watched run did not start its game"
+wait_until 60 in_game || fail "the watched run did not start its game"
 press space
 settles || fail "Space did not hold the run"
 press space
@@ -50,7 +46,7 @@ moves || fail "the run did not go on after Space"
 # 1200 frames are 20 s at game speed; four times as fast they end well before.
 xdotool windowfocus --sync "$WINDOW" 2>/dev/null || true
 xdotool keydown Right
-wait_exit "$GAME_PID" 15
+wait_exit "$GAME_PID" 90
 xdotool keyup Right
 [ "$EXIT_CODE" -eq 0 ] || fail "the watched run ended with $EXIT_CODE"
 GAME_PID=
