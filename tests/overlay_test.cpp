@@ -18,22 +18,16 @@
 #include "shell/frame_layers.h"
 #include "shell/random.h"
 #include "shell/scene_view.h"
+#include "temp_dir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct TempHome {
-  fs::path path;
-  TempHome() {
-    char name[] = "/tmp/zumbo-overlay-XXXXXX";
-    path = mkdtemp(name);
-    setenv("XDG_DATA_HOME", path.c_str(), 1);
-  }
-  ~TempHome() {
-    unsetenv("XDG_DATA_HOME");
-    fs::remove_all(path);
-  }
+// The player's data folder in a folder of the test's own.
+struct TempHome : TempDir {
+  TempHome() : TempDir("zumbo-overlay") { setenv("XDG_DATA_HOME", path.c_str(), 1); }
+  ~TempHome() { unsetenv("XDG_DATA_HOME"); }
   std::string DataDir() const { return (path / "zumbo").string(); }
 };
 

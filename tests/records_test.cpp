@@ -3,6 +3,7 @@
 #include "records/record_store.h"
 #include "records/record_table.h"
 #include "records/run_script.h"
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -20,17 +21,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    char name[] = "/tmp/zumbo-records-XXXXXX";
-    path = mkdtemp(name);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::permissions(path, fs::perms::owner_all, ec);
-    fs::remove_all(path, ec);
-  }
+struct RecordsDir : TempDir {
+  RecordsDir() : TempDir("zumbo-records") {}
 };
 
 std::string Slurp(const fs::path& path) {
@@ -136,7 +128,7 @@ TEST(RecordStore, UnreadableFilesAreKeptAsideNeverOverwritten) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDir dir;
+    RecordsDir dir;
     const fs::path file = dir.path / "records.txt";
     if (c.content == "<dir>")
       fs::create_directory(file);
@@ -152,20 +144,24 @@ TEST(RecordStore, UnreadableFilesAreKeptAsideNeverOverwritten) {
     EXPECT_TRUE(store.canSave);
     const fs::path aside = dir.path / "records.txt.unreadable-1800000123";
     ASSERT_TRUE(fs::exists(aside));
-    if (c.content != "<dir>") EXPECT_EQ(Slurp(aside), c.content);
+    if (c.content != "<dir>") {
+      EXPECT_EQ(Slurp(aside), c.content);
+    }
 
     InsertRecord(store.table, Game(700, 1));
     ASSERT_TRUE(SaveRecords(store));
     RecordTable read;
     std::string reason;
     EXPECT_TRUE(ParseRecords(Slurp(file), read, reason)) << reason;
-    if (c.content != "<dir>") EXPECT_EQ(Slurp(aside), c.content);
+    if (c.content != "<dir>") {
+      EXPECT_EQ(Slurp(aside), c.content);
+    }
   }
 }
 
 TEST(RecordStore, AFileThatCannotBeMovedAsideIsNeverSavedOver) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads and moves whatever it likes";
-  TempDir dir;
+  RecordsDir dir;
   const fs::path file = dir.path / "records.txt";
   Put(file, "zumbo-records 1\nbest-chain\n");
   fs::permissions(dir.path, fs::perms::owner_read | fs::perms::owner_exec);
@@ -180,7 +176,7 @@ TEST(RecordStore, AFileThatCannotBeMovedAsideIsNeverSavedOver) {
 }
 
 TEST(RecordStore, AnUnwritableFolderKeepsTheRecordsInMemoryAndSaysSoOnce) {
-  TempDir dir;
+  RecordsDir dir;
   Put(dir.path / "in-the-way", "a file where the folder should be");
   RecordStore store;
   testing::internal::CaptureStderr();
@@ -196,7 +192,7 @@ TEST(RecordStore, AnUnwritableFolderKeepsTheRecordsInMemoryAndSaysSoOnce) {
 }
 
 TEST(RecordStore, ReadOnlyStoreMovesAndWritesNothing) {
-  TempDir dir;
+  RecordsDir dir;
   Put(dir.path / "records.txt", "broken");
   RecordStore store;
   OpenRecordStore(store, dir.path.string(), 1, false);
@@ -207,7 +203,7 @@ TEST(RecordStore, ReadOnlyStoreMovesAndWritesNothing) {
 
 // A save killed at any instant leaves the old table or the new one.
 TEST(RecordStore, SavesKilledAtRandomMomentsLeaveAWholeTable) {
-  TempDir dir;
+  RecordsDir dir;
   const fs::path file = dir.path / "records.txt";
   std::mt19937 random(12345);
   int64_t score = 1;
@@ -246,7 +242,7 @@ TEST(RecordStore, SavesKilledAtRandomMomentsLeaveAWholeTable) {
 }
 
 TEST(RecordStore, KeepsTheLastTenRunsAndTheBestGamesRun) {
-  TempDir dir;
+  RecordsDir dir;
   RecordStore store;
   OpenRecordStore(store, dir.path.string(), 1);
   const std::string best = RunName(100, 7);
@@ -294,7 +290,9 @@ TEST(RunScript, SeedLine) {
   for (const Case& c : cases) {
     int32_t seed = 0;
     EXPECT_EQ(ScriptSeedLine(c.text, seed), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(seed, c.seed) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(seed, c.seed) << c.text;
+    }
   }
 }
 

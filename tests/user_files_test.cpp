@@ -1,5 +1,6 @@
 // The player's files: where they go, and writes that are never half done.
 #include "userdata/user_files.h"
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -10,15 +11,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    char name[] = "/tmp/zumbo-user-files-XXXXXX";
-    path = mkdtemp(name);
-  }
-  ~TempDir() { fs::remove_all(path); }
-};
 
 void SetOrUnset(const char* name, const char* value) {
   if (value) {
