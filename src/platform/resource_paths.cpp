@@ -65,3 +65,43 @@ ResourcePlace ChooseResourcePlace(const std::string& folder, const std::string& 
   }
   return choice;
 }
+
+bool SplitGamePath(const char* gamePath, SplitPath& out, std::string& reason) {
+  if (gamePath == nullptr || gamePath[0] == '\0') {
+    reason = "empty path";
+    return false;
+  }
+  std::vector<std::string> parts(1);
+  for (const char* c = gamePath; *c != '\0'; ++c) {
+    if (*c == '\\' || *c == '/') {
+      parts.emplace_back();
+    } else {
+      parts.back() += *c;
+    }
+  }
+  if (parts.front().empty()) {
+    reason = std::string("absolute path refused: ") + gamePath;
+    return false;
+  }
+  for (const std::string& part : parts) {
+    // ':' would name a drive or a stream on the system the game came from;
+    // PhysicsFS refuses it too.
+    if (part.empty() || part == "." || part == ".." || part.find(':') != std::string::npos) {
+      reason = std::string("path refused: ") + gamePath;
+      return false;
+    }
+  }
+  out.plain.clear();
+  for (const std::string& part : parts) {
+    if (!out.plain.empty()) out.plain += '/';
+    out.plain += part;
+  }
+  if (parts.size() == 1) {
+    out.folder.clear();
+    out.rest = out.plain;
+  } else {
+    out.folder = parts.front();
+    out.rest = out.plain.substr(out.folder.size() + 1);
+  }
+  return true;
+}

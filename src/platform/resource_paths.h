@@ -35,3 +35,13 @@ struct ResourcePlace {
 // looked at, counts: the archive rule then decides).
 ResourcePlace ChooseResourcePlace(const std::string& folder, const std::string& ext,
                                   const std::vector<std::string>& places);
+
+// A game path ("resource\\title.png", '\\' or '/' between parts) taken apart.
+struct SplitPath {
+  std::string folder;  // leading folder, empty when the path has none
+  std::string rest;    // the remainder, joined with '/'
+  std::string plain;   // the whole path, joined with '/'
+};
+// False with a reason for a path that could reach outside the game's folders:
+// empty, absolute, or with an empty, ".", ".." or drive-like (':') part.
+bool SplitGamePath(const char* gamePath, SplitPath& out, std::string& reason);

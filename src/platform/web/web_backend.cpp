@@ -20,42 +20,13 @@
 
 #include "platform/input_caps.h"
 #include "platform/platform_state.h"
+#include "platform/resource_paths.h"
 
 struct BackendImage {
   int width = 0, height = 0;
 };
 
 namespace {
-
-// The plain path of a game path, or false + reason when it is refused.
-bool PlainPath(const char* gamePath, std::string& plain, std::string& reason) {
-  if (gamePath == nullptr || gamePath[0] == '\0') {
-    reason = "empty path";
-    return false;
-  }
-  std::vector<std::string> parts(1);
-  for (const char* c = gamePath; *c != '\0'; ++c) {
-    if (*c == '\\' || *c == '/') {
-      parts.emplace_back();
-    } else {
-      parts.back() += *c;
-    }
-  }
-  if (parts.front().empty()) {
-    reason = std::string("absolute path refused: ") + gamePath;
-    return false;
-  }
-  plain.clear();
-  for (const std::string& part : parts) {
-    if (part.empty() || part == "." || part == ".." || part.find(':') != std::string::npos) {
-      reason = std::string("path refused: ") + gamePath;
-      return false;
-    }
-    if (!plain.empty()) plain += '/';
-    plain += part;
-  }
-  return true;
-}
 
 bool ReadPlainFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& reason) {
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -93,8 +64,8 @@ bool ReadPlainFile(const std::string& path, std::vector<uint8_t>& bytes, std::st
 }
 
 bool ReadGameFile(const char* gamePath, std::vector<uint8_t>& bytes, std::string& reason) {
-  std::string plain;
-  return PlainPath(gamePath, plain, reason) && ReadPlainFile(plain, bytes, reason);
+  SplitPath path;
+  return SplitGamePath(gamePath, path, reason) && ReadPlainFile(path.plain, bytes, reason);
 }
 
 uint32_t BigEndian32(const uint8_t* p) {
