@@ -113,6 +113,31 @@ press() {
   done
 }
 
+# A hash of the window's picture, or of the part SHOT_CROP (WxH+X+Y) names.
+shot() { import -window "$WINDOW" ${SHOT_CROP:+-crop "$SHOT_CROP"} -depth 8 rgb:- 2>/dev/null | md5sum; }
+
+# moves [TRIES]: whether the picture changes within 0.3 s, tried up to TRIES
+# times (20): a starved game may skip a few frames without standing still.
+moves() {
+  local a b
+  for _ in $(seq "${1:-20}"); do
+    a=$(shot); sleep 0.3; b=$(shot)
+    [ "$a" != "$b" ] && return 0
+  done
+  return 1
+}
+
+# settles [SECONDS]: waits until the picture stays the same over SECONDS (1);
+# fails after 20 tries.
+settles() {
+  local a b
+  for _ in $(seq 20); do
+    a=$(shot); sleep "${1:-1}"; b=$(shot)
+    [ "$a" = "$b" ] && return 0
+  done
+  return 1
+}
+
 # Colour of a screen pixel of the window as RRGGBB.
 pixel_at() {
   import -window "$WINDOW" -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null | tail -n 1 | grep -o '#[0-9A-F]\{6\}' | tr -d '#'

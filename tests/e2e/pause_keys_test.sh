@@ -5,31 +5,14 @@
 source "$(dirname "$0")/lib.sh"
 start_display
 
-shot() { import -window "$WINDOW" -depth 8 rgb:- 2>/dev/null | md5sum; }
-# Waits until the picture stops changing over $1 seconds; fails after 20 tries.
-settles() {
-  local a b
-  for _ in $(seq 20); do
-    a=$(shot); sleep "$1"; b=$(shot)
-    [ "$a" = "$b" ] && return 0
-  done
-  return 1
-}
-moves() {
-  local a b
-  for _ in $(seq 20); do
-    a=$(shot); sleep 0.3; b=$(shot)
-    [ "$a" != "$b" ] && return 0
-  done
-  return 1
-}
-
 start_game
-wait_window
-sleep 0.3
+wait_title
 press z
+# Escape pauses only a game in play, and the fade from the title may take a
+# while on a busy machine: the well must be there before Escape is pressed.
+wait_until 60 screen_is_not_white || fail "no game after Start"
 # In play the piece falls: the picture keeps changing.
-moves || fail "no game after Start"
+moves || fail "the game does not move"
 playing=$(shot)
 
 press Escape

@@ -7,17 +7,7 @@ wait_title
 xdotool windowfocus --sync "$WINDOW"
 
 # The selected menu entry rocks every frame while the game runs.
-shot() { import -window "$WINDOW" -crop 260x140+270+280 -depth 8 rgb:- 2>/dev/null | md5sum; }
-# Whether the picture changes within a few tries (a busy machine may be slow
-# to deliver a focus change; the answer must still settle).
-moving() {
-  local a b
-  for _ in $(seq 20); do
-    a=$(shot); sleep 0.25; b=$(shot)
-    [ "$a" != "$b" ] && return 0
-  done
-  return 1
-}
+SHOT_CROP=260x140+270+280
 still() {
   local a b
   local c
@@ -28,7 +18,7 @@ still() {
   done
   return 1
 }
-moving || fail "the title does not move while focused"
+moves || fail "the title does not move while focused"
 
 xmessage -geometry +0+0 "another window" &
 OTHER=$!
@@ -47,7 +37,7 @@ kill "$OTHER" 2>/dev/null || true
 
 xdotool windowfocus --sync "$WINDOW"
 sleep 0.3
-moving || fail "the game did not go on after focus came back"
+moves || fail "the game did not go on after focus came back"
 
 close_expecting_zero "close while focused"
 echo "ok: pause in the background"

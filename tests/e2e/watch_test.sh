@@ -15,23 +15,7 @@ set -e
 [ "$code" -eq 2 ] && [ "$code2" -eq 2 ] || fail "bad runs gave $code and $code2"
 grep -q "not a saved run" "$XDG_DATA_HOME/err" || fail "said: $(cat "$XDG_DATA_HOME/err")"
 
-shot() { import -window "$WINDOW" -crop 400x500+0+50 -depth 8 rgb:- 2>/dev/null | md5sum; }
-moves() {
-  local a b
-  for _ in $(seq 100); do
-    a=$(shot); sleep 0.3; b=$(shot)
-    [ "$a" != "$b" ] && return 0
-  done
-  return 1
-}
-settles() {
-  local a b
-  for _ in $(seq 20); do
-    a=$(shot); sleep 1; b=$(shot)
-    [ "$a" = "$b" ] && return 0
-  done
-  return 1
-}
+SHOT_CROP=400x500+0+50
 
 (cd "$ROOT" && exec "$GAME" --watch "$run") &
 GAME_PID=$!
@@ -42,7 +26,7 @@ wait_until 60 in_game || fail "the watched run did not start its game"
 press space
 settles || fail "Space did not hold the run"
 press space
-moves || fail "the run did not go on after Space"
+moves 100 || fail "the run did not go on after Space"
 # 1200 frames are 20 s at game speed; four times as fast they end well before.
 xdotool windowfocus --sync "$WINDOW" 2>/dev/null || true
 xdotool keydown Right
