@@ -98,7 +98,8 @@ TEST_F(OverlayTest, PauseHoldsTheFrameAndTheGeneratorAndResumesAsIfNoTimePassed)
   int reads = 0;
   game.extraKeys = [&]() -> uint32_t {
     ++reads;
-    return reads == 200 || reads == 205 ? PLAT_KEY_PAUSE : (reads == 203 ? PLAT_KEY_SOUND : 0);
+    if (reads == 200 || reads == 205) return PLAT_KEY_PAUSE;
+    return reads == 203 ? PLAT_KEY_SOUND : 0u;
   };
   game.recordDraws = true;
   std::vector<Seen> paused, held;
@@ -132,7 +133,8 @@ TEST_F(OverlayTest, QuitWhilePausedEndsTheProgramLikeAWindowClose) {
   int reads = 0;
   game.extraKeys = [&]() -> uint32_t {
     ++reads;
-    return reads == 150 ? PLAT_KEY_PAUSE : (reads == 152 ? PLAT_KEY_QUIT : 0);
+    if (reads == 150) return PLAT_KEY_PAUSE;
+    return reads == 152 ? PLAT_KEY_QUIT : 0u;
   };
   const ScriptedResult result = RunScripted(game);
   EXPECT_EQ(result.exitCode, 0);

@@ -88,11 +88,13 @@ void PlatDrawText(int x, int y, const char* utf8, uint32_t colour, uint32_t edge
 
 void PlatDrawTextF(int x, int y, uint32_t colour, const char* format, ...) {
   // Bounded: an over-long result is cut, never written past the buffer.
-  char buffer[1024];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(buffer, sizeof buffer, format ? format : "", args);
-  va_end(args);
+  char buffer[1024] = "";
+  if (format) {
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+  }
   PlatDrawText(x, y, buffer, colour, 0);
 }
 
