@@ -1,5 +1,5 @@
 # The whole set-up is `make run` and `make test`.
-.PHONY: all deps game everything run test test-asan bench soak pictures sounds fuzz install deb clean
+.PHONY: all deps game everything run test test-asan bench soak pictures sounds fuzz install deb web serve clean
 
 JOBS ?= $(shell nproc)
 
@@ -72,6 +72,21 @@ pictures: deps build/release/build.ninja
 sounds: deps build/release/build.ninja
 	cmake --build --preset release -j $(JOBS) --target zumbo-make-sounds
 	./build/release/tools/zumbo-make-sounds resource
+
+# The game as a web page in build/web/ (emscripten, our own backend on the
+# browser's APIs), and the replay tool for node beside it. Debian's
+# emscripten needs Debian's JavaScript parser when node is not Debian's own.
+WEB_ENV = NODE_PATH=/usr/share/nodejs
+
+build/web-cmake/build.ninja: | deps
+	$(WEB_ENV) emcmake cmake -S . -B build/web-cmake -G Ninja -DCMAKE_BUILD_TYPE=Release
+
+web: deps build/web-cmake/build.ninja
+	$(WEB_ENV) cmake --build build/web-cmake -j $(JOBS) --target web
+
+# Serves build/web/ to this computer only, for playing: http://127.0.0.1:8000/
+serve: web
+	python3 -m http.server --bind 127.0.0.1 -d build/web 8000
 
 clean:
 	rm -rf build

@@ -1,0 +1,256 @@
+// The page's backend: the game live in a web page, compiled with emscripten
+// and linked with -sASYNCIFY. Its browser half is page_platform.js.
+//
+// Implements:
+//   - the live mode on a canvas of 800 x 600 (page_canvas.cpp draws on it),
+//     redrawing only the part of the screen a frame changed
+//   - pictures and data files fetched and decoded by the browser before the
+//     game starts; a game path names the fetched file ('\' or '/' between
+//     folders; absolute paths and ".", ".." or empty parts refused)
+//   - 60 game frames a second on requestAnimationFrame with a fixed step:
+//     the flip yields to the browser until the next frame is due; a stall is
+//     not followed by a burst of frames
+//   - keys by KeyboardEvent.code at the desktop game's positions, the
+//     on-screen buttons, the first gamepad (35 % dead zone; Start pauses,
+//     Back quits)
+//   - a hidden or unfocused page stands still as an unfocused window does
+//   - sound through WebAudio, mixed by the game's mixer at each frame end
+// Does not implement:
+//   - archives (the page ships plain folders), shots, reading pixels back,
+//     the scripted and offscreen modes (the replay tool's web build has its
+//     own backend, web_backend.cpp)
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/input_caps.h"
+#include "platform/platform_state.h"
+#include "platform/resource_paths.h"
+#include "platform/web/page_canvas.h"
+
+// clang-format off
+EM_JS(int, PageInit, (), { return Module.zumboPlatform.init() ? 1 : 0; });
+
+// The picture table's id of a fetched picture, or -1 with the reason.
+EM_JS(int, PagePicture, (const char* path, int* width, int* height, char* reason, int reasonSize), {
+  const id = Module.zumboPlatform.pictureId(UTF8ToString(path));
+  if (typeof id === 'string') { stringToUTF8(id, reason, reasonSize); return -1; }
+  const picture = Module.zumboPlatform.state.pictures[id];
+  HEAP32[width >> 2] = picture.width;
+  HEAP32[height >> 2] = picture.height;
+  return id;
+});
+
+// A fetched file's length, or -1 with the reason.
+EM_JS(int, PageFileLength, (const char* path, char* reason, int reasonSize), {
+  const entry = Module.zumboPlatform.fileEntry(UTF8ToString(path));
+  if (entry.error) { stringToUTF8(entry.error, reason, reasonSize); return -1; }
+  return entry.bytes.length;
+});
+
+EM_JS(void, PageFileCopy, (const char* path, uint8_t* to), {
+  HEAPU8.set(Module.zumboPlatform.fileEntry(UTF8ToString(path)).bytes, to);
+});
+
+EM_JS(int, PageReadPad, (int keyboard, int pad), { return Module.zumboPlatform.readPad(keyboard, pad); });
+EM_JS(int, PageTakeExtraKeys, (), { return Module.zumboPlatform.takeExtraKeys(); });
+EM_JS(int, PageTakeWentAway, (), { return Module.zumboPlatform.takeWentAway() ? 1 : 0; });
+EM_JS(int, PageActive, (), { return Module.zumboPlatform.active() ? 1 : 0; });
+EM_JS(void, PageResetClock, (), { Module.zumboPlatform.resetClock(); });
+
+EM_ASYNC_JS(void, PageWaitFrame, (), { await Module.zumboPlatform.waitFrame(); });
+EM_ASYNC_JS(void, PageWaitNews, (int timeoutMs), { await Module.zumboPlatform.waitNews(timeoutMs); });
+EM_ASYNC_JS(void, PageWaitActive, (), { await Module.zumboPlatform.waitActive(); });
+
+EM_JS(int, PageOpenAudio, (int rate, int block), { return Module.zumboPlatform.openAudio(rate, block) ? 1 : 0; });
+EM_JS(void, PageCloseAudio, (), { Module.zumboPlatform.closeAudio(); });
+EM_JS(int, PageAudioWanted, (int frameSamples), { return Module.zumboPlatform.audioWanted(frameSamples); });
+EM_JS(void, PageAudioPush, (const int16_t* samples, int count), {
+  Module.zumboPlatform.audioPush(HEAP16.subarray(samples >> 1, (samples >> 1) + count));
+});
+EM_JS(void, PageHoldAudio, (int hold), { Module.zumboPlatform.holdAudio(hold !== 0); });
+// clang-format on
+
+struct BackendImage {
+  int id = -1;  // the page's picture table
+  int width = 0, height = 0;
+};
+
+namespace {
+
+// Samples of sound a game frame lasts (48 kHz at 60 frames a second).
+constexpr int FRAME_SAMPLES = PLAT_AUDIO_RATE / 60;
+
+struct PageAudio {
+  PlatAudioFill fill = nullptr;
+  void* user = nullptr;
+  bool gamePaused = false;
+};
+PageAudio audio;
+
+void ApplyAudioHold() {
+  if (audio.fill) PageHoldAudio(audio.gamePaused || Plat.focusLost ? 1 : 0);
+}
+
+// Mixes what the sound queue lacks. The mixer runs here, on the game's own
+// thread, between frames: the page has no other thread to run it on.
+void TopUpAudio() {
+  // Held, the mixer stands still with the game, as a paused device pulls nothing.
+  if (!audio.fill || audio.gamePaused || Plat.focusLost) return;
+  int16_t block[PLAT_AUDIO_BLOCK];
+  int wanted = PageAudioWanted(FRAME_SAMPLES);
+  // Not playing yet (the player has not pressed anything): the mix keeps its
+  // time and goes nowhere.
+  const bool discard = wanted < 0;
+  wanted = std::min(std::abs(wanted), 4 * FRAME_SAMPLES);
+  while (wanted > 0) {
+    const int count = std::min(wanted, static_cast<int>(PLAT_AUDIO_BLOCK));
+    audio.fill(audio.user, block, count);
+    if (!discard) PageAudioPush(block, count);
+    wanted -= count;
+  }
+}
+
+void Present() {
+  const PixelRect damage = Plat.redrawAll ? FULL_SCREEN : FrameDamage(Plat.shown, Plat.frame);
+  RasteriseFrame(Plat.frame, damage);
+  Plat.shown = Plat.frame;
+  Plat.redrawAll = false;
+}
+
+}  // namespace
+
+bool BackendInit() {
+  if (Plat.mode != PlatMode::Live) {
+    SetPlatError("the page runs only the live game");
+    return false;
+  }
+  if (!PageInit()) {
+    SetPlatError("the page has no canvas to draw on");
+    return false;
+  }
+  Plat.redrawAll = true;
+  return true;
+}
+
+void BackendShutdown() { PlatCloseAudio(); }
+
+void BackendPresent() {
+  Present();
+  TopUpAudio();
+  PageWaitFrame();
+}
+
+int BackendMessages() {
+  if (PageTakeWentAway()) Plat.wentAway = true;
+  if (!Plat.closed && !PageActive()) {
+    // Hidden or unfocused: the game stands still until the page is back.
+    Plat.wentAway = true;
+    Plat.focusLost = true;
+    ApplyAudioHold();
+    PageWaitActive();
+    Plat.focusLost = false;
+    ApplyAudioHold();
+    PageTakeWentAway();
+    PageResetClock();
+  }
+  return Plat.closed ? -1 : 0;
+}
+
+int BackendReadPad(int selector) {
+  constexpr int SELECT_PAD_1 = 0x0001, SELECT_KEYBOARD = 0x1000;
+  if (selector != (SELECT_PAD_1 | SELECT_KEYBOARD) && selector != SELECT_PAD_1 && selector != SELECT_KEYBOARD)
+    return 0;
+  return PageReadPad((selector & SELECT_KEYBOARD) != 0, (selector & SELECT_PAD_1) != 0);
+}
+
+uint32_t BackendTakeExtraKeys() { return static_cast<uint32_t>(PageTakeExtraKeys()); }
+
+void BackendShowAndWait(int timeoutMs) {
+  Present();
+  TopUpAudio();
+  if (!Plat.closed) PageWaitNews(timeoutMs);
+  if (PageTakeWentAway()) Plat.wentAway = true;
+  PageResetClock();
+}
+
+bool BackendCapture(std::vector<uint32_t>&) { return false; }
+
+bool BackendWriteShot(int64_t, const std::string&) { return false; }
+
+std::shared_ptr<BackendImage> BackendLoadImage(const char* path, int* width, int* height, std::string& reason) {
+  SplitPath split;
+  if (!SplitGamePath(path, split, reason)) return nullptr;
+  auto image = std::make_shared<BackendImage>();
+  char why[200] = "";
+  image->id = PagePicture(split.plain.c_str(), &image->width, &image->height, why, sizeof why);
+  if (image->id < 0) {
+    reason = split.plain + " " + why;
+    return nullptr;
+  }
+  if (image->width > PICTURE_MAX_SIDE || image->height > PICTURE_MAX_SIDE) {
+    reason = split.plain + ": picture size " + std::to_string(image->width) + " x " +
+             std::to_string(image->height) + " is outside 1.." + std::to_string(PICTURE_MAX_SIDE);
+    return nullptr;
+  }
+  *width = image->width;
+  *height = image->height;
+  return image;
+}
+
+int PageImageId(const BackendImage& image) { return image.id; }
+
+ResourcePlace BackendFindGameFolder(const char*) { return ResourcePlace{}; }
+void BackendFilterChanged() {}
+void BackendSetArchiveExtension(const char*) {}
+
+bool PlatOpenAudio(PlatAudioFill fill, void* user) {
+  if (Plat.mode != PlatMode::Live || !Plat.initialised || !fill) return false;
+  if (audio.fill) return true;
+  if (!PageOpenAudio(PLAT_AUDIO_RATE, PLAT_AUDIO_BLOCK)) {
+    std::fprintf(stderr, "zumbo: this browser has no sound output (WebAudio); playing on without sound\n");
+    return false;
+  }
+  audio.fill = fill;
+  audio.user = user;
+  ApplyAudioHold();
+  return true;
+}
+
+bool PlatAudioOpen() { return audio.fill != nullptr; }
+// The mixer runs on the game's thread only: nothing to lock against.
+void PlatLockAudio() {}
+void PlatUnlockAudio() {}
+
+void PlatSetSoundPaused(bool paused) {
+  audio.gamePaused = paused;
+  ApplyAudioHold();
+}
+
+void PlatCloseAudio() {
+  if (!audio.fill) return;
+  PageCloseAudio();
+  audio.fill = nullptr;
+  audio.user = nullptr;
+}
+
+bool PlatReadGameFile(const char* path, std::vector<uint8_t>& bytes, std::string& reason) {
+  bytes.clear();
+  SplitPath split;
+  if (!SplitGamePath(path, split, reason)) return false;
+  char why[200] = "";
+  const int length = PageFileLength(split.plain.c_str(), why, sizeof why);
+  if (length < 0) {
+    reason = split.plain + " " + why;
+    return false;
+  }
+  if (static_cast<size_t>(length) > PICTURE_MAX_FILE_BYTES) {
+    reason = split.plain + " is larger than " + std::to_string(PICTURE_MAX_FILE_BYTES >> 20) + " MiB";
+    return false;
+  }
+  bytes.resize(static_cast<size_t>(length));
+  if (length > 0) PageFileCopy(split.plain.c_str(), bytes.data());
+  return true;
+}

@@ -1,0 +1,496 @@
+// The browser half of the page backend (page_backend.cpp calls it through
+// EM_JS): the game's files fetched and its pictures decoded before main
+// starts, the canvas, keys by their physical position, the on-screen
+// buttons' keys, the first gamepad, the 60 Hz frame clock on
+// requestAnimationFrame, the page going to the background, and sound through
+// WebAudio.
+//
+// The page (web/page.js) gives Module.canvas and Module.zumboFiles (the game
+// paths to fetch, "resource/title.png" ...) before this runs.
+var ZumboPlatform = (function () {
+  'use strict';
+
+  const PERIOD_MS = 1000 / 60;
+  // A display frame this close to a whole game frame runs one: rAF times
+  // jitter by a fraction of a millisecond around the display's period.
+  const EARLY_MS = 2;
+  // Time owed to the game is capped: after a stall (a busy machine, a
+  // debugger) the game goes on from now instead of running a burst.
+  const MAX_OWED_MS = 3 * PERIOD_MS;
+
+  // Pad bits by KeyboardEvent.code: the same keys as the desktop game, where
+  // they sit, on any layout, the keypad's digits with Num Lock either way.
+  const PAD_KEYS = {
+    ArrowDown: 0x01, Numpad2: 0x01, ArrowLeft: 0x02, Numpad4: 0x02,
+    ArrowRight: 0x04, Numpad6: 0x04, ArrowUp: 0x08, Numpad8: 0x08,
+    KeyZ: 0x10, KeyX: 0x20, KeyC: 0x40, KeyA: 0x80,
+  };
+  // Keys beside the pad word (PLAT_KEY_* of platform.h).
+  const KEY_PAUSE = 0x01, KEY_QUIT = 0x02;
+  const EXTRA_KEYS = {
+    Escape: KEY_PAUSE, KeyP: KEY_PAUSE, Pause: KEY_PAUSE, KeyQ: KEY_QUIT, KeyM: 0x04,
+    Minus: 0x08, NumpadSubtract: 0x08, Equal: 0x10, NumpadAdd: 0x10, Space: 0x40,
+  };
+
+  // A gamepad's stick sets a direction only beyond 35 % of its travel.
+  const PAD_DEAD_ZONE = 0.35;
+  const PAD_BUTTONS = 24;
+  // The standard layout's buttons as the desktop game numbers a known pad's
+  // buttons (A B X Y, back, guide, start, the stick presses, the shoulders);
+  // -1: not a button of the pad word (triggers, the d-pad, start and back).
+  const STANDARD_BUTTON = [0, 1, 2, 3, 9, 10, -1, -1, -1, -1, 7, 8, -1, -1, -1, -1, 5];
+  const STANDARD_BACK = 8, STANDARD_START = 9;
+
+  const state = {
+    files: new Map(),      // game path -> {bytes} or {error}
+    pictures: [],          // id -> {bitmap, width, height, opaque}
+    pictureIds: new Map(), // game path -> id
+    ctx: null,
+    fontFamily: '',
+    keysHeld: new Set(),   // codes held on the keyboard
+    touchHeld: new Map(),  // code -> number of touches holding it
+    extraKeys: 0,
+    padStart: false, padBack: false,
+    focused: true,         // told otherwise by a blur; assumed until then
+    wentAway: false,       // hidden or blurred since the game last asked
+    owedMs: 0, lastTick: null, frameWaiter: null,
+    newsWaiter: null, activeWaiter: null,
+    firstFrameShown: false,
+    audio: null,
+  };
+
+  // ---- Files, fetched before main -------------------------------------------
+
+  async function fetchFile(path) {
+    try {
+      const response = await fetch(path);
+      if (!response.ok) throw new Error('HTTP ' + response.status);
+      const bytes = new Uint8Array(await response.arrayBuffer());
+      const entry = { bytes };
+      if (/\.png$/i.test(path)) {
+        try {
+          entry.bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
+        } catch (e) {
+          entry.pictureError = 'not a readable PNG';
+        }
+      }
+      state.files.set(path, entry);
+    } catch (e) {
+      state.files.set(path, { error: 'could not be fetched (' + e.message + ')' });
+    }
+  }
+
+  async function loadFont(url) {
+    if (!url || typeof FontFace === 'undefined') return;
+    try {
+      const face = new FontFace('ZumboGothic', 'url(' + url + ')');
+      await face.load();
+      document.fonts.add(face);
+      state.fontFamily = 'ZumboGothic';
+    } catch (e) {
+      console.error('zumbo: the font ' + url + ' could not be loaded; texts use a fallback font');
+    }
+  }
+
+  // The files are asked for as soon as this script runs, alongside the
+  // game's own code; the game starts when both are in.
+  const files = Module.zumboFiles || [];
+  const loading = Promise.all(files.map(fetchFile).concat([loadFont(Module.zumboFont)])).then(() => {
+    if (self.performance && performance.mark) performance.mark('zumbo-files-loaded');
+  });
+
+  function preload() {
+    addRunDependency('zumbo-files');
+    loading.then(() => removeRunDependency('zumbo-files'));
+  }
+
+  function fileEntry(path) {
+    return state.files.get(path) || { error: 'is not part of the page (not in its file list)' };
+  }
+
+  // ---- Pictures and drawing -------------------------------------------------
+
+  function pictureId(path) {
+    if (state.pictureIds.has(path)) return state.pictureIds.get(path);
+    const entry = fileEntry(path);
+    if (entry.error) return entry.error;
+    if (!entry.bitmap) return entry.pictureError || 'not a picture';
+    state.pictures.push({ bitmap: entry.bitmap, width: entry.bitmap.width, height: entry.bitmap.height, opaque: null });
+    const id = state.pictures.length - 1;
+    state.pictureIds.set(path, id);
+    return id;
+  }
+
+  // The picture without its transparency, as it is drawn when the game asks
+  // for an opaque copy: over black. A picture with no transparent pixel is
+  // its own opaque copy.
+  function opaqueOf(picture) {
+    if (picture.opaque) return picture.opaque;
+    const canvas = document.createElement('canvas');
+    canvas.width = picture.width;
+    canvas.height = picture.height;
+    const c = canvas.getContext('2d');
+    c.drawImage(picture.bitmap, 0, 0);
+    const alpha = c.getImageData(0, 0, picture.width, picture.height).data;
+    let translucent = false;
+    for (let i = 3; i < alpha.length; i += 4) {
+      if (alpha[i] !== 255) { translucent = true; break; }
+    }
+    if (!translucent) {
+      picture.opaque = picture.bitmap;
+    } else {
+      c.globalCompositeOperation = 'destination-over';
+      c.fillStyle = '#000';
+      c.fillRect(0, 0, picture.width, picture.height);
+      picture.opaque = canvas;
+    }
+    return picture.opaque;
+  }
+
+  function colour(rgb) { return '#' + (rgb & 0xFFFFFF).toString(16).padStart(6, '0'); }
+
+  const draw = {
+    area: [0, 0, 800, 600], alpha: 1, smooth: true,
+
+    begin(x, y, w, h, smooth) {
+      const ctx = state.ctx;
+      this.area = [x, y, w, h];
+      this.alpha = 1;
+      this.smooth = smooth;
+      ctx.save();
+      ctx.beginPath();
+      ctx.rect(x, y, w, h);
+      ctx.clip();
+      ctx.globalAlpha = 1;
+      ctx.fillStyle = '#000';
+      ctx.fillRect(x, y, w, h);
+      ctx.save();
+      ctx.imageSmoothingEnabled = smooth;
+      ctx.font = '16px ' + (state.fontFamily || 'monospace');
+      ctx.textBaseline = 'alphabetic';
+    },
+    end() { state.ctx.restore(); state.ctx.restore(); },
+    // The game's clip, already cut to the area being redrawn.
+    clip(x, y, w, h) {
+      const ctx = state.ctx;
+      ctx.restore();
+      ctx.save();
+      ctx.beginPath();
+      ctx.rect(x, y, w, h);
+      ctx.clip();
+      ctx.globalAlpha = this.alpha;
+      ctx.imageSmoothingEnabled = this.smooth;
+      ctx.font = '16px ' + (state.fontFamily || 'monospace');
+      ctx.textBaseline = 'alphabetic';
+    },
+    setAlpha(a) { this.alpha = a / 255; state.ctx.globalAlpha = this.alpha; },
+    picture(id, sx, sy, w, h, x, y, opaque) {
+      const picture = state.pictures[id];
+      const image = opaque ? opaqueOf(picture) : picture.bitmap;
+      state.ctx.drawImage(image, sx, sy, w, h, x, y, w, h);
+    },
+    turned(id, sx, sy, w, h, x, y, cx, cy, scale, angle, opaque) {
+      const ctx = state.ctx;
+      const picture = state.pictures[id];
+      const image = opaque ? opaqueOf(picture) : picture.bitmap;
+      ctx.save();
+      ctx.translate(x, y);
+      ctx.rotate(angle);
+      ctx.scale(scale, scale);
+      ctx.drawImage(image, sx, sy, w, h, -cx, -cy, w, h);
+      ctx.restore();
+    },
+    rect(x, y, w, h, rgb) {
+      state.ctx.fillStyle = colour(rgb);
+      state.ctx.fillRect(x, y, w, h);
+    },
+    text(x, y, text, rgb) {
+      state.ctx.fillStyle = colour(rgb);
+      state.ctx.fillText(text, x, y);
+    },
+    textWidth(text) {
+      const ctx = state.ctx;
+      ctx.save();
+      ctx.font = '16px ' + (state.fontFamily || 'monospace');
+      const width = ctx.measureText(text).width;
+      ctx.restore();
+      return Math.ceil(width);
+    },
+  };
+
+  // ---- Keys, touch and gamepad ----------------------------------------------
+
+  function handled(event) {
+    // The browser's own shortcuts (zoom, reload, tabs) stay the browser's.
+    if (event.ctrlKey || event.metaKey || event.altKey) return false;
+    return event.code in PAD_KEYS || event.code in EXTRA_KEYS;
+  }
+
+  function press(code) {
+    if (code in EXTRA_KEYS) state.extraKeys |= EXTRA_KEYS[code];
+    resumeAudio();
+    wakeNews();
+  }
+
+  function onKeyDown(event) {
+    if (!handled(event)) return;
+    // Arrows and Space would scroll the page.
+    event.preventDefault();
+    if (event.repeat || state.keysHeld.has(event.code)) return;
+    state.keysHeld.add(event.code);
+    press(event.code);
+  }
+
+  function onKeyUp(event) {
+    if (!state.keysHeld.has(event.code)) return;
+    event.preventDefault();
+    state.keysHeld.delete(event.code);
+    wakeNews();
+  }
+
+  // The on-screen buttons hold a key as long as a finger does.
+  function touchKey(code, down) {
+    const n = state.touchHeld.get(code) || 0;
+    if (down) {
+      state.touchHeld.set(code, n + 1);
+      if (n === 0) press(code);
+    } else if (n > 0) {
+      if (n === 1) state.touchHeld.delete(code); else state.touchHeld.set(code, n - 1);
+      wakeNews();
+    }
+  }
+
+  function releaseAll() {
+    state.keysHeld.clear();
+    state.touchHeld.clear();
+  }
+
+  function firstGamepad() {
+    const pads = navigator.getGamepads ? navigator.getGamepads() : [];
+    for (const pad of pads) if (pad && pad.connected) return pad;
+    return null;
+  }
+
+  function stickBits(x, y) {
+    let bits = 0;
+    if (x < -PAD_DEAD_ZONE) bits |= 0x02;
+    if (x > PAD_DEAD_ZONE) bits |= 0x04;
+    if (y < -PAD_DEAD_ZONE) bits |= 0x08;
+    if (y > PAD_DEAD_ZONE) bits |= 0x01;
+    return bits;
+  }
+
+  // The pad's bits now; its Start and Back become keys beside the pad word
+  // when they go down.
+  function gamepadBits() {
+    const pad = firstGamepad();
+    if (!pad) {
+      state.padStart = state.padBack = false;
+      return 0;
+    }
+    const down = (i) => i < pad.buttons.length && pad.buttons[i].pressed;
+    let bits = stickBits(pad.axes.length > 0 ? pad.axes[0] : 0, pad.axes.length > 1 ? pad.axes[1] : 0);
+    if (pad.mapping === 'standard') {
+      STANDARD_BUTTON.forEach((k, i) => { if (k >= 0 && down(i)) bits |= 1 << (k + 4); });
+      const start = down(STANDARD_START), back = down(STANDARD_BACK);
+      if (start && !state.padStart) state.extraKeys |= KEY_PAUSE;
+      if (back && !state.padBack) state.extraKeys |= KEY_QUIT;
+      state.padStart = start;
+      state.padBack = back;
+    } else {
+      const n = Math.min(pad.buttons.length, PAD_BUTTONS);
+      for (let i = 0; i < n; ++i) if (down(i)) bits |= 1 << (i + 4);
+    }
+    return bits;
+  }
+
+  function keyboardBits() {
+    let bits = 0;
+    for (const code of state.keysHeld) bits |= PAD_KEYS[code] || 0;
+    for (const code of state.touchHeld.keys()) bits |= PAD_KEYS[code] || 0;
+    return bits;
+  }
+
+  // ---- The page in the background --------------------------------------------
+
+  function active() { return !document.hidden && state.focused; }
+
+  function onAwayChange() {
+    if (!active()) {
+      state.wentAway = true;
+      releaseAll();
+    } else {
+      state.lastTick = null;
+      if (state.activeWaiter) {
+        const resolve = state.activeWaiter;
+        state.activeWaiter = null;
+        resolve();
+      }
+    }
+    wakeNews();
+  }
+
+  // ---- Frame clock ----------------------------------------------------------
+
+  function onAnimationFrame(now) {
+    if (!state.frameWaiter) return;
+    if (state.lastTick === null) {
+      // The first display frame after a start or a stop runs a game frame.
+      state.owedMs = PERIOD_MS;
+    } else {
+      state.owedMs = Math.min(state.owedMs + (now - state.lastTick), MAX_OWED_MS);
+    }
+    state.lastTick = now;
+    if (state.owedMs >= PERIOD_MS - EARLY_MS) {
+      state.owedMs -= PERIOD_MS;
+      const resolve = state.frameWaiter;
+      state.frameWaiter = null;
+      resolve();
+    } else {
+      requestAnimationFrame(onAnimationFrame);
+    }
+  }
+
+  // Resolves when the next game frame is due: at most one per display frame
+  // on a fast display, two at a time where the display is slower than 60 Hz.
+  function waitFrame() {
+    if (!state.firstFrameShown) {
+      state.firstFrameShown = true;
+      if (self.performance && performance.mark) performance.mark('zumbo-first-frame');
+    }
+    return new Promise((resolve) => {
+      if (state.lastTick !== null && state.owedMs >= PERIOD_MS - EARLY_MS) {
+        state.owedMs -= PERIOD_MS;
+        resolve();
+        return;
+      }
+      state.frameWaiter = resolve;
+      requestAnimationFrame(onAnimationFrame);
+    });
+  }
+
+  function wakeNews() {
+    if (!state.newsWaiter) return;
+    const resolve = state.newsWaiter;
+    state.newsWaiter = null;
+    resolve();
+  }
+
+  // Resolves on the next key, touch or visibility news, or after timeoutMs.
+  function waitNews(timeoutMs) {
+    return new Promise((resolve) => {
+      const timer = setTimeout(() => { state.newsWaiter = null; resolve(); }, Math.max(0, timeoutMs));
+      state.newsWaiter = () => { clearTimeout(timer); resolve(); };
+    });
+  }
+
+  function waitActive() {
+    if (active()) return Promise.resolve();
+    return new Promise((resolve) => { state.activeWaiter = resolve; });
+  }
+
+  // ---- Sound ----------------------------------------------------------------
+
+  // Sound starts only after a key or touch: browsers keep audio silent until then.
+  function resumeAudio() {
+    const audio = state.audio;
+    if (audio && !audio.held && audio.context.state === 'suspended') audio.context.resume();
+  }
+
+  function openAudio(rate, block) {
+    if (state.audio) return true;
+    const Context = window.AudioContext || window.webkitAudioContext;
+    if (!Context) return false;
+    let context;
+    try {
+      context = new Context({ sampleRate: rate, latencyHint: 'interactive' });
+    } catch (e) {
+      return false;
+    }
+    // About 85 ms queued ahead of what plays: more than a game frame's
+    // hiccup, little enough not to be heard as a delay.
+    const size = 8192;
+    const audio = {
+      context, ring: new Float32Array(size), read: 0, write: 0, size, lead: 4096, held: false,
+      node: context.createScriptProcessor(1024, 0, 1),
+    };
+    audio.node.onaudioprocess = (event) => {
+      const out = event.outputBuffer.getChannelData(0);
+      for (let i = 0; i < out.length; ++i) {
+        if (audio.read === audio.write) { out.fill(0, i); break; }
+        out[i] = audio.ring[audio.read];
+        audio.read = (audio.read + 1) % audio.size;
+      }
+    };
+    audio.node.connect(context.destination);
+    state.audio = audio;
+    return true;
+  }
+
+  function closeAudio() {
+    const audio = state.audio;
+    if (!audio) return;
+    audio.node.disconnect();
+    audio.context.close();
+    state.audio = null;
+  }
+
+  // Samples the game should mix now to keep the queue full; while the
+  // context does not play (no key pressed yet, held) the game's frames
+  // still take one frame's worth each, so sounds keep their time.
+  function audioWanted(frameSamples) {
+    const audio = state.audio;
+    if (!audio) return 0;
+    if (audio.context.state !== 'running') return -frameSamples;
+    const queued = (audio.write - audio.read + audio.size) % audio.size;
+    return Math.max(0, audio.lead - queued);
+  }
+
+  function audioPush(samples) {
+    const audio = state.audio;
+    for (let i = 0; i < samples.length; ++i) {
+      const next = (audio.write + 1) % audio.size;
+      if (next === audio.read) break;
+      audio.ring[audio.write] = samples[i] / 32768;
+      audio.write = next;
+    }
+  }
+
+  function holdAudio(hold) {
+    const audio = state.audio;
+    if (!audio || audio.held === hold) return;
+    audio.held = hold;
+    if (hold) audio.context.suspend(); else audio.context.resume();
+  }
+
+  // ---- Start ------------------------------------------------------------------
+
+  function init() {
+    const canvas = Module.canvas;
+    if (!canvas || !canvas.getContext) return false;
+    if (self.performance && performance.mark) performance.mark('zumbo-main');
+    state.ctx = canvas.getContext('2d', { alpha: false });
+    if (!state.ctx) return false;
+    window.addEventListener('keydown', onKeyDown);
+    window.addEventListener('keyup', onKeyUp);
+    window.addEventListener('blur', () => { state.focused = false; onAwayChange(); });
+    window.addEventListener('focus', () => { state.focused = true; onAwayChange(); });
+    document.addEventListener('visibilitychange', onAwayChange);
+    window.addEventListener('pointerdown', resumeAudio);
+    return true;
+  }
+
+  Module.preRun = Module.preRun || [];
+  Module.preRun.push(preload);
+
+  return {
+    state, draw, init, pictureId, fileEntry, touchKey,
+    readPad(keyboard, pad) { return (keyboard ? keyboardBits() : 0) | (pad ? gamepadBits() : 0); },
+    takeExtraKeys() { gamepadBits(); const keys = state.extraKeys; state.extraKeys = 0; return keys; },
+    takeWentAway() { const away = state.wentAway; state.wentAway = false; return away; },
+    active, waitActive, waitFrame, waitNews,
+    resetClock() { state.lastTick = null; },
+    openAudio, closeAudio, audioWanted, audioPush, holdAudio,
+  };
+})();
+Module.zumboPlatform = ZumboPlatform;

@@ -1,0 +1,119 @@
+// The game in a web page (the browser build's program). The same game, the
+// same layers around it as on the desktop, plus a read-only view of the run
+// for the page's test hook (web/page.js: window.zumboTest).
+#include <emscripten.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include "frame_json.h"
+#include "json_writer.h"
+#include "overlay/overlay.h"
+#include "platform/platform.h"
+#include "records/run_script.h"
+#include "shell/frame_layers.h"
+#include "shell/scene_view.h"
+#include "shell/session.h"
+#include "sound/sound_layer.h"
+#include "userdata/user_files.h"
+
+// clang-format off
+// The page's ?seed=N, when it names a 32-bit number (negative or not);
+// anything else there is refused on the console and the clock seeds the run.
+EM_JS(int, PageSeedParameter, (int32_t* seed), {
+  const text = new URLSearchParams(window.location.search).get('seed');
+  if (text === null) return 0;
+  if (!/^-?[0-9]{1,10}(?![^])/.test(text) || Number(text) < -2147483648 || Number(text) > 4294967295) {
+    console.error('zumbo: ?seed=' + text + ' is not a 32-bit number; the clock seeds this run');
+    return 0;
+  }
+  HEAP32[seed >> 2] = Number(text) | 0;
+  return 1;
+});
+EM_JS(void, PageGameEnded, (int code), { if (Module.onZumboEnded) Module.onZumboEnded(code); });
+// clang-format on
+
+namespace {
+
+// What the test hook reads. It is filled by a frame layer, which reads the
+// game's state and writes none of it.
+struct RunView {
+  bool started = false;
+  int64_t frames = 0;          // frames flipped so far
+  int32_t sceneAtFlip = SCENE_TITLE;
+  RunScript run;
+  std::string runText;         // the last text handed to the page
+  JsonWriter json;
+};
+RunView view;
+
+void ViewBeforeFlip(void*) {
+  if (!view.started) {
+    view.started = true;
+    view.run = RunScript(RunSeedWord());
+  }
+  view.sceneAtFlip = SceneId;
+  ++view.frames;
+}
+
+void ViewAfterMessages(void*) {
+  const bool closedNow = view.sceneAtFlip != SCENE_QUIT && SceneId == SCENE_QUIT;
+  view.run.AddFrame(Pad ? Pad->now : 0, closedNow);
+}
+
+// The game's pad words are the player's own, read live.
+int32_t LivePad(void*, int64_t) { return PlatReadViewerPad(); }
+
+}  // namespace
+
+// The test hook's reads. The page calls them only while the game waits in a
+// frame end, when the game's state is that of the frame last flipped.
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE double zumbo_view_frames() { return static_cast<double>(view.frames); }
+
+EMSCRIPTEN_KEEPALIVE int32_t zumbo_view_seed() { return RunSeedWord(); }
+
+// 0 title, 1 puzzle, 2 anything else.
+EMSCRIPTEN_KEEPALIVE int zumbo_view_scene() {
+  if (CurrentScene.title) return 0;
+  if (CurrentScene.puzzle) return 1;
+  return 2;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* zumbo_view_run() {
+  view.runText = view.run.Text();
+  return view.runText.c_str();
+}
+
+// The replay tool's default line (no newline) for the frame last flipped.
+EMSCRIPTEN_KEEPALIVE const char* zumbo_view_frame_json() {
+  view.json.Clear();
+  if (view.frames > 0) WriteFrameJson(view.json, view.frames - 1, nullptr);
+  return view.json.Text().c_str();
+}
+
+}  // extern "C"
+
+int main() {
+  // The run is seeded from the clock, or from ?seed=N to play a given game.
+  // The platform takes a given seed only with the input coming from a run;
+  // here that run reads the live pad, so the game plays as it always does.
+  int32_t seed = static_cast<int32_t>(std::time(nullptr));
+  PageSeedParameter(&seed);
+  ScriptedRun run;
+  run.seed = seed;
+  run.padWord = LivePad;
+  PlatUseWatch(run);
+
+  AddFrameLayer(FrameLayer{ViewBeforeFlip, ViewAfterMessages, nullptr});
+  OverlayOptions overlay;
+  overlay.dataDir = UserDataDir();
+  AddOverlayLayers(overlay);
+  AddLiveSoundLayer();
+  const int code = RunGame();
+  PageGameEnded(code);
+  return code;
+}

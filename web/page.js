@@ -1,0 +1,152 @@
+// The page around the game's canvas: the canvas scaled to the window
+// (letterboxed, crisp), the full-screen button, the on-screen buttons of a
+// touch screen, what the page says when the game ends or fails, and the
+// read-only test hook. The game itself is zumbo.js; its platform's browser
+// half (keys, pictures, frame clock, sound) lives in there too.
+'use strict';
+
+(function () {
+  const WIDTH = 800, HEIGHT = 600;
+  const canvas = document.getElementById('screen');
+  const message = document.getElementById('message');
+  const fullscreenButton = document.getElementById('fullscreen');
+  const touchPanel = document.getElementById('touch');
+
+  // ---- The canvas in the window ---------------------------------------------
+
+  // The largest 4:3 size that fits, in whole device pixels per game pixel
+  // when that keeps most of the size (sharp, even pixels), else as large as
+  // fits; nearest-neighbour scaling either way.
+  function layout() {
+    const ratio = window.devicePixelRatio || 1;
+    let scale = Math.min(window.innerWidth / WIDTH, window.innerHeight / HEIGHT);
+    const device = scale * ratio;
+    if (device >= 1) {
+      const whole = Math.floor(device);
+      if (whole / device >= 0.8) scale = whole / ratio;
+    }
+    canvas.style.width = (WIDTH * scale) + 'px';
+    canvas.style.height = (HEIGHT * scale) + 'px';
+    // Shrunk below its size, nearest-neighbour would drop whole lines of text.
+    canvas.style.imageRendering = scale * ratio >= 1 ? '' : 'auto';
+  }
+  window.addEventListener('resize', layout);
+  layout();
+
+  // ---- Full screen ------------------------------------------------------------
+
+  const root = document.documentElement;
+  if (!root.requestFullscreen) {
+    fullscreenButton.hidden = true;
+  } else {
+    fullscreenButton.addEventListener('click', () => {
+      if (document.fullscreenElement) document.exitFullscreen();
+      else root.requestFullscreen().catch(() => {});
+      // Space and Enter are the game's: the button must not keep the focus.
+      fullscreenButton.blur();
+      canvas.focus();
+    });
+  }
+
+  // ---- Touch buttons ----------------------------------------------------------
+
+  function platform() { return window.Module && Module.zumboPlatform; }
+
+  function showTouch() { touchPanel.hidden = false; }
+
+  if (navigator.maxTouchPoints > 0 || 'ontouchstart' in window ||
+      (window.matchMedia && window.matchMedia('(pointer: coarse)').matches) ||
+      new URLSearchParams(window.location.search).get('touch') === '1') {
+    showTouch();
+  }
+  window.addEventListener('touchstart', showTouch, { passive: true });
+
+  for (const button of touchPanel.querySelectorAll('button[data-code]')) {
+    const code = button.dataset.code;
+    const touches = new Set();
+    let mouseHeld = false;
+    const hold = (down) => {
+      button.classList.toggle('held', touches.size > 0 || mouseHeld);
+      if (platform()) platform().touchKey(code, down);
+    };
+    button.tabIndex = -1;
+    button.addEventListener('touchstart', (event) => {
+      event.preventDefault();  // no mouse events after, no zoom, no scroll
+      for (const touch of event.changedTouches) {
+        if (touches.has(touch.identifier)) continue;
+        touches.add(touch.identifier);
+        hold(true);
+      }
+    }, { passive: false });
+    const lift = (event) => {
+      event.preventDefault();
+      for (const touch of event.changedTouches) {
+        if (!touches.delete(touch.identifier)) continue;
+        hold(false);
+      }
+    };
+    button.addEventListener('touchend', lift, { passive: false });
+    button.addEventListener('touchcancel', lift, { passive: false });
+    // A mouse on the buttons (a touch layout shown with ?touch=1).
+    button.addEventListener('mousedown', (event) => {
+      event.preventDefault();
+      if (mouseHeld) return;
+      mouseHeld = true;
+      hold(true);
+    });
+    const mouseUp = () => {
+      if (!mouseHeld) return;
+      mouseHeld = false;
+      hold(false);
+    };
+    button.addEventListener('mouseup', mouseUp);
+    button.addEventListener('mouseleave', mouseUp);
+  }
+
+  // ---- What the page says ---------------------------------------------------
+
+  function say(text) {
+    message.textContent = text;
+    message.hidden = false;
+  }
+
+  // ---- The game ---------------------------------------------------------------
+
+  let runtimeReady = false;
+
+  window.Module = {
+    canvas,
+    zumboFiles: window.ZUMBO_FILES || [],
+    zumboFont: 'font/zumbo-gothic.woff2',
+    print: (text) => console.log(text),
+    printErr: (text) => console.error(text),
+    onRuntimeInitialized() { runtimeReady = true; },
+    onZumboEnded(code) {
+      if (code !== 0) {
+        say('The game could not start (see the browser console). Reload the page to try again.');
+        return;
+      }
+      say('Thanks for playing. Press any key or touch the screen to play again.');
+      const again = () => window.location.reload();
+      window.addEventListener('keydown', again, { once: true });
+      window.addEventListener('pointerdown', again, { once: true });
+    },
+    onAbort(what) { say('The game stopped: ' + what + '. Reload the page to play again.'); },
+  };
+  canvas.focus();
+
+  // ---- The test hook (read-only) ------------------------------------------------
+
+  const SCENES = ['title', 'puzzle', 'other'];
+  window.zumboTest = {
+    // True once the first title frame is on the canvas.
+    get ready() { return runtimeReady && Module._zumbo_view_frames() > 0; },
+    frames() { return runtimeReady ? Module._zumbo_view_frames() : 0; },
+    seed() { return runtimeReady ? Module._zumbo_view_seed() : 0; },
+    scene() { return runtimeReady ? SCENES[Module._zumbo_view_scene()] : 'other'; },
+    // Every frame's pad word so far, as a saved run ("# seed S", "WORD*COUNT").
+    run() { return runtimeReady ? Module.UTF8ToString(Module._zumbo_view_run()) : ''; },
+    // The replay tool's default line for the last frame, without its newline.
+    frameJson() { return runtimeReady ? Module.UTF8ToString(Module._zumbo_view_frame_json()) : ''; },
+  };
+})();
