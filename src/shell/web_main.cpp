@@ -1,6 +1,7 @@
 // The game in a web page (the browser build's program). The same game, the
-// same layers around it as on the desktop, plus a read-only view of the run
-// for the page's test hook (web/page.js: window.zumboTest).
+// same overlay around it as on the desktop (records kept in the browser's
+// storage; no sound), plus a read-only view of the run for the page's test
+// hook (web/page.js: window.zumboTest).
 #include <emscripten.h>
 
 #include <cstdint>
@@ -16,7 +17,6 @@
 #include "shell/frame_layers.h"
 #include "shell/scene_view.h"
 #include "shell/session.h"
-#include "sound/sound_layer.h"
 #include "userdata/user_files.h"
 
 // clang-format off
@@ -33,6 +33,10 @@ EM_JS(int, PageSeedParameter, (int32_t* seed), {
   return 1;
 });
 EM_JS(void, PageGameEnded, (int code), { if (Module.onZumboEnded) Module.onZumboEnded(code); });
+
+// The player's records between visits: web_user_files.js.
+EM_JS(void, PageRestoreUserFiles, (const char* folder), { Module.zumboUserFiles.restore(UTF8ToString(folder)); });
+EM_JS(void, PageSaveUserFiles, (), { Module.zumboUserFiles.save(); });
 // clang-format on
 
 namespace {
@@ -58,9 +62,15 @@ void ViewBeforeFlip(void*) {
   ++view.frames;
 }
 
+// The player's files are copied to the browser's storage this often (1 s),
+// so a browser that ends without a word to the page loses at most the last
+// second: a game over's record is written in the frame it happens.
+constexpr int64_t SAVE_EVERY_FRAMES = 60;
+
 void ViewAfterMessages(void*) {
   const bool closedNow = view.sceneAtFlip != SCENE_QUIT && SceneId == SCENE_QUIT;
   view.run.AddFrame(Pad ? Pad->now : 0, closedNow);
+  if (view.frames % SAVE_EVERY_FRAMES == 0 || SceneId == SCENE_QUIT) PageSaveUserFiles();
 }
 
 // The game's pad words are the player's own, read live.
@@ -101,6 +111,8 @@ int main() {
   // The run is seeded from the clock, or from ?seed=N to play a given game.
   // The platform takes a given seed only with the input coming from a run;
   // here that run reads the live pad, so the game plays as it always does.
+  // (The platform's calendar then reads the seed: records are dated with
+  // the time the page started.)
   int32_t seed = static_cast<int32_t>(std::time(nullptr));
   PageSeedParameter(&seed);
   ScriptedRun run;
@@ -108,12 +120,17 @@ int main() {
   run.padWord = LivePad;
   PlatUseWatch(run);
 
-  AddFrameLayer(FrameLayer{ViewBeforeFlip, ViewAfterMessages, nullptr});
   OverlayOptions overlay;
   overlay.dataDir = UserDataDir();
+  // A saved run is for watching with the desktop game; the page keeps none.
+  overlay.recordRun = false;
+  PageRestoreUserFiles(overlay.dataDir.c_str());
   AddOverlayLayers(overlay);
-  AddLiveSoundLayer();
+  // After the overlay: the records it writes at a game's end are then copied
+  // in the same frame.
+  AddFrameLayer(FrameLayer{ViewBeforeFlip, ViewAfterMessages, nullptr});
   const int code = RunGame();
+  PageSaveUserFiles();
   PageGameEnded(code);
   return code;
 }

@@ -14,16 +14,15 @@
 //     on-screen buttons, the first gamepad (35 % dead zone; Start pauses,
 //     Back quits)
 //   - a hidden or unfocused page stands still as an unfocused window does
-//   - sound through WebAudio, mixed by the game's mixer at each frame end
 // Does not implement:
-//   - archives (the page ships plain folders), shots, reading pixels back,
+//   - sound (the page loads no sound files), archives (it ships plain
+//     folders), shots, reading pixels back,
 //     the scripted and offscreen modes (the replay tool's web build has its
 //     own backend, web_backend.cpp)
 #include <emscripten.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 
 #include "platform/input_caps.h"
 #include "platform/platform_state.h"
@@ -64,13 +63,6 @@ EM_ASYNC_JS(void, PageWaitFrame, (), { await Module.zumboPlatform.waitFrame(); }
 EM_ASYNC_JS(void, PageWaitNews, (int timeoutMs), { await Module.zumboPlatform.waitNews(timeoutMs); });
 EM_ASYNC_JS(void, PageWaitActive, (), { await Module.zumboPlatform.waitActive(); });
 
-EM_JS(int, PageOpenAudio, (int rate, int block), { return Module.zumboPlatform.openAudio(rate, block) ? 1 : 0; });
-EM_JS(void, PageCloseAudio, (), { Module.zumboPlatform.closeAudio(); });
-EM_JS(int, PageAudioWanted, (int frameSamples), { return Module.zumboPlatform.audioWanted(frameSamples); });
-EM_JS(void, PageAudioPush, (const int16_t* samples, int count), {
-  Module.zumboPlatform.audioPush(HEAP16.subarray(samples >> 1, (samples >> 1) + count));
-});
-EM_JS(void, PageHoldAudio, (int hold), { Module.zumboPlatform.holdAudio(hold !== 0); });
 // clang-format on
 
 struct BackendImage {
@@ -79,39 +71,6 @@ struct BackendImage {
 };
 
 namespace {
-
-// Samples of sound a game frame lasts (48 kHz at 60 frames a second).
-constexpr int FRAME_SAMPLES = PLAT_AUDIO_RATE / 60;
-
-struct PageAudio {
-  PlatAudioFill fill = nullptr;
-  void* user = nullptr;
-  bool gamePaused = false;
-};
-PageAudio audio;
-
-void ApplyAudioHold() {
-  if (audio.fill) PageHoldAudio(audio.gamePaused || Plat.focusLost ? 1 : 0);
-}
-
-// Mixes what the sound queue lacks. The mixer runs here, on the game's own
-// thread, between frames: the page has no other thread to run it on.
-void TopUpAudio() {
-  // Held, the mixer stands still with the game, as a paused device pulls nothing.
-  if (!audio.fill || audio.gamePaused || Plat.focusLost) return;
-  int16_t block[PLAT_AUDIO_BLOCK];
-  int wanted = PageAudioWanted(FRAME_SAMPLES);
-  // Not playing yet (the player has not pressed anything): the mix keeps its
-  // time and goes nowhere.
-  const bool discard = wanted < 0;
-  wanted = std::min(std::abs(wanted), 4 * FRAME_SAMPLES);
-  while (wanted > 0) {
-    const int count = std::min(wanted, static_cast<int>(PLAT_AUDIO_BLOCK));
-    audio.fill(audio.user, block, count);
-    if (!discard) PageAudioPush(block, count);
-    wanted -= count;
-  }
-}
 
 void Present() {
   const PixelRect damage = Plat.redrawAll ? FULL_SCREEN : FrameDamage(Plat.shown, Plat.frame);
@@ -135,11 +94,10 @@ bool BackendInit() {
   return true;
 }
 
-void BackendShutdown() { PlatCloseAudio(); }
+void BackendShutdown() {}
 
 void BackendPresent() {
   Present();
-  TopUpAudio();
   PageWaitFrame();
 }
 
@@ -149,10 +107,8 @@ int BackendMessages() {
     // Hidden or unfocused: the game stands still until the page is back.
     Plat.wentAway = true;
     Plat.focusLost = true;
-    ApplyAudioHold();
     PageWaitActive();
     Plat.focusLost = false;
-    ApplyAudioHold();
     PageTakeWentAway();
     PageResetClock();
   }
@@ -170,7 +126,6 @@ uint32_t BackendTakeExtraKeys() { return static_cast<uint32_t>(PageTakeExtraKeys
 
 void BackendShowAndWait(int timeoutMs) {
   Present();
-  TopUpAudio();
   if (!Plat.closed) PageWaitNews(timeoutMs);
   if (PageTakeWentAway()) Plat.wentAway = true;
   PageResetClock();
@@ -206,35 +161,14 @@ ResourcePlace BackendFindGameFolder(const char*) { return ResourcePlace{}; }
 void BackendFilterChanged() {}
 void BackendSetArchiveExtension(const char*) {}
 
-bool PlatOpenAudio(PlatAudioFill fill, void* user) {
-  if (Plat.mode != PlatMode::Live || !Plat.initialised || !fill) return false;
-  if (audio.fill) return true;
-  if (!PageOpenAudio(PLAT_AUDIO_RATE, PLAT_AUDIO_BLOCK)) {
-    std::fprintf(stderr, "zumbo: this browser has no sound output (WebAudio); playing on without sound\n");
-    return false;
-  }
-  audio.fill = fill;
-  audio.user = user;
-  ApplyAudioHold();
-  return true;
-}
-
-bool PlatAudioOpen() { return audio.fill != nullptr; }
-// The mixer runs on the game's thread only: nothing to lock against.
+// No sound: the game's sound files would more than double what the page
+// loads before its title shows.
+bool PlatOpenAudio(PlatAudioFill, void*) { return false; }
+bool PlatAudioOpen() { return false; }
 void PlatLockAudio() {}
 void PlatUnlockAudio() {}
-
-void PlatSetSoundPaused(bool paused) {
-  audio.gamePaused = paused;
-  ApplyAudioHold();
-}
-
-void PlatCloseAudio() {
-  if (!audio.fill) return;
-  PageCloseAudio();
-  audio.fill = nullptr;
-  audio.user = nullptr;
-}
+void PlatSetSoundPaused(bool) {}
+void PlatCloseAudio() {}
 
 bool PlatReadGameFile(const char* path, std::vector<uint8_t>& bytes, std::string& reason) {
   bytes.clear();

@@ -2,8 +2,7 @@
 // EM_JS): the game's files fetched and its pictures decoded before main
 // starts, the canvas, keys by their physical position, the on-screen
 // buttons' keys, the first gamepad, the 60 Hz frame clock on
-// requestAnimationFrame, the page going to the background, and sound through
-// WebAudio.
+// requestAnimationFrame, and the page going to the background.
 //
 // The page (web/page.js) gives Module.canvas and Module.zumboFiles (the game
 // paths to fetch, "resource/title.png" ...) before this runs.
@@ -56,7 +55,6 @@ var ZumboPlatform = (function () {
     owedMs: 0, lastTick: null, frameWaiter: null,
     newsWaiter: null, activeWaiter: null,
     firstFrameShown: false,
-    audio: null,
   };
 
   // ---- Files, fetched before main -------------------------------------------
@@ -96,7 +94,7 @@ var ZumboPlatform = (function () {
   // game's own code; the game starts when both are in.
   const files = Module.zumboFiles || [];
   const loading = Promise.all(files.map(fetchFile).concat([loadFont(Module.zumboFont)])).then(() => {
-    if (self.performance && performance.mark) performance.mark('zumbo-files-loaded');
+    if (typeof performance !== 'undefined' && performance.mark) performance.mark('zumbo-files-loaded');
   });
 
   function preload() {
@@ -228,7 +226,6 @@ var ZumboPlatform = (function () {
 
   function press(code) {
     if (code in EXTRA_KEYS) state.extraKeys |= EXTRA_KEYS[code];
-    resumeAudio();
     wakeNews();
   }
 
@@ -356,7 +353,7 @@ var ZumboPlatform = (function () {
   function waitFrame() {
     if (!state.firstFrameShown) {
       state.firstFrameShown = true;
-      if (self.performance && performance.mark) performance.mark('zumbo-first-frame');
+      if (typeof performance !== 'undefined' && performance.mark) performance.mark('zumbo-first-frame');
     }
     return new Promise((resolve) => {
       if (state.lastTick !== null && state.owedMs >= PERIOD_MS - EARLY_MS) {
@@ -389,86 +386,12 @@ var ZumboPlatform = (function () {
     return new Promise((resolve) => { state.activeWaiter = resolve; });
   }
 
-  // ---- Sound ----------------------------------------------------------------
-
-  // Sound starts only after a key or touch: browsers keep audio silent until then.
-  function resumeAudio() {
-    const audio = state.audio;
-    if (audio && !audio.held && audio.context.state === 'suspended') audio.context.resume();
-  }
-
-  function openAudio(rate, block) {
-    if (state.audio) return true;
-    const Context = window.AudioContext || window.webkitAudioContext;
-    if (!Context) return false;
-    let context;
-    try {
-      context = new Context({ sampleRate: rate, latencyHint: 'interactive' });
-    } catch (e) {
-      return false;
-    }
-    // About 85 ms queued ahead of what plays: more than a game frame's
-    // hiccup, little enough not to be heard as a delay.
-    const size = 8192;
-    const audio = {
-      context, ring: new Float32Array(size), read: 0, write: 0, size, lead: 4096, held: false,
-      node: context.createScriptProcessor(1024, 0, 1),
-    };
-    audio.node.onaudioprocess = (event) => {
-      const out = event.outputBuffer.getChannelData(0);
-      for (let i = 0; i < out.length; ++i) {
-        if (audio.read === audio.write) { out.fill(0, i); break; }
-        out[i] = audio.ring[audio.read];
-        audio.read = (audio.read + 1) % audio.size;
-      }
-    };
-    audio.node.connect(context.destination);
-    state.audio = audio;
-    return true;
-  }
-
-  function closeAudio() {
-    const audio = state.audio;
-    if (!audio) return;
-    audio.node.disconnect();
-    audio.context.close();
-    state.audio = null;
-  }
-
-  // Samples the game should mix now to keep the queue full; while the
-  // context does not play (no key pressed yet, held) the game's frames
-  // still take one frame's worth each, so sounds keep their time.
-  function audioWanted(frameSamples) {
-    const audio = state.audio;
-    if (!audio) return 0;
-    if (audio.context.state !== 'running') return -frameSamples;
-    const queued = (audio.write - audio.read + audio.size) % audio.size;
-    return Math.max(0, audio.lead - queued);
-  }
-
-  function audioPush(samples) {
-    const audio = state.audio;
-    for (let i = 0; i < samples.length; ++i) {
-      const next = (audio.write + 1) % audio.size;
-      if (next === audio.read) break;
-      audio.ring[audio.write] = samples[i] / 32768;
-      audio.write = next;
-    }
-  }
-
-  function holdAudio(hold) {
-    const audio = state.audio;
-    if (!audio || audio.held === hold) return;
-    audio.held = hold;
-    if (hold) audio.context.suspend(); else audio.context.resume();
-  }
-
   // ---- Start ------------------------------------------------------------------
 
   function init() {
     const canvas = Module.canvas;
     if (!canvas || !canvas.getContext) return false;
-    if (self.performance && performance.mark) performance.mark('zumbo-main');
+    if (typeof performance !== 'undefined' && performance.mark) performance.mark('zumbo-main');
     state.ctx = canvas.getContext('2d', { alpha: false });
     if (!state.ctx) return false;
     window.addEventListener('keydown', onKeyDown);
@@ -476,7 +399,6 @@ var ZumboPlatform = (function () {
     window.addEventListener('blur', () => { state.focused = false; onAwayChange(); });
     window.addEventListener('focus', () => { state.focused = true; onAwayChange(); });
     document.addEventListener('visibilitychange', onAwayChange);
-    window.addEventListener('pointerdown', resumeAudio);
     return true;
   }
 
@@ -490,7 +412,6 @@ var ZumboPlatform = (function () {
     takeWentAway() { const away = state.wentAway; state.wentAway = false; return away; },
     active, waitActive, waitFrame, waitNews,
     resetClock() { state.lastTick = null; },
-    openAudio, closeAudio, audioWanted, audioPush, holdAudio,
   };
 })();
 Module.zumboPlatform = ZumboPlatform;
