@@ -13,9 +13,12 @@ var ZumboPlatform = (function () {
   // A display frame this close to a whole game frame runs one: rAF times
   // jitter by a fraction of a millisecond around the display's period.
   const EARLY_MS = 2;
-  // Time owed to the game is capped: after a stall (a busy machine, a
-  // debugger) the game goes on from now instead of running a burst.
+  // Time owed to the game is capped at what a slow display (30 Hz, with
+  // jitter) needs; a gap longer than any display's period is a stall (a
+  // busy machine, a debugger, a throttled tab): the game goes on from now
+  // with one frame instead of running a burst to catch up.
   const MAX_OWED_MS = 3 * PERIOD_MS;
+  const STALL_MS = 4 * PERIOD_MS;
 
   // Pad bits by KeyboardEvent.code: the same keys as the desktop game, where
   // they sit, on any layout, the keypad's digits with Num Lock either way.
@@ -335,7 +338,8 @@ var ZumboPlatform = (function () {
       // The first display frame after a start or a stop runs a game frame.
       state.owedMs = PERIOD_MS;
     } else {
-      state.owedMs = Math.min(state.owedMs + (now - state.lastTick), MAX_OWED_MS);
+      const gap = now - state.lastTick;
+      state.owedMs = gap > STALL_MS ? PERIOD_MS : Math.min(state.owedMs + gap, MAX_OWED_MS);
     }
     state.lastTick = now;
     if (state.owedMs >= PERIOD_MS - EARLY_MS) {

@@ -1,0 +1,239 @@
+// The page backend's browser half (src/platform/web/page_platform.js) under
+// node, with the browser's few objects it touches stood in for: the frame
+// clock against displays of many rates and a stall, and the keys.
+//   node tests/page_platform_test.js   (from anywhere)
+'use strict';
+const assert = require('assert');
+const fs = require('fs');
+const path = require('path');
+const vm = require('vm');
+
+// ---- A stand-in browser -------------------------------------------------------
+
+let animationQueue = [];
+const listeners = new Map();  // "window:keydown" -> [fn]
+function listen(target) {
+  return (type, fn) => {
+    const key = target + ':' + type;
+    if (!listeners.has(key)) listeners.set(key, []);
+    listeners.get(key).push(fn);
+  };
+}
+function fire(target, type, event = {}) {
+  for (const fn of listeners.get(target + ':' + type) || []) fn(event);
+}
+function key(code, extra = {}) {
+  return { code, repeat: false, ctrlKey: false, metaKey: false, altKey: false, defaultPrevented: false,
+    preventDefault() { this.defaultPrevented = true; }, ...extra };
+}
+
+global.requestAnimationFrame = (fn) => animationQueue.push(fn);
+global.window = { addEventListener: listen('window') };
+global.document = { hidden: false, addEventListener: listen('document') };
+global.navigator = {};
+global.Module = {
+  zumboFiles: [],
+  canvas: { getContext: () => ({}) },
+};
+const source = path.join(__dirname, '..', 'src', 'platform', 'web', 'page_platform.js');
+vm.runInThisContext(fs.readFileSync(source, 'utf8'), { filename: source });
+const platform = Module.zumboPlatform;
+assert.ok(platform.init(), 'init with a canvas');
+
+const flush = () => new Promise((resolve) => setImmediate(resolve));
+
+// Runs the game's side of the clock (a frame, then wait for the next) against
+// a display refreshing every periodsMs[i] in turn; returns the game frames
+// run after each display frame.
+async function runDisplay(periodsMs) {
+  platform.resetClock();
+  animationQueue = [];
+  let frames = 0;
+  let running = true;
+  const game = (async () => {
+    while (running) {
+      await platform.waitFrame();
+      if (running) ++frames;
+    }
+  })();
+  const counts = [];
+  let now = 1000;
+  for (const period of periodsMs) {
+    now += period;
+    const due = animationQueue;
+    animationQueue = [];
+    for (const fn of due) fn(now);
+    // Let the game run every frame the clock released.
+    for (let i = 0; i < 8; ++i) await flush();
+    counts.push(frames);
+  }
+  running = false;
+  for (const fn of animationQueue) fn(now + 1e6);
+  await game;
+  return counts;
+}
+
+let passed = 0, failed = 0;
+async function test(name, body) {
+  try {
+    await body();
+    ++passed;
+  } catch (e) {
+    ++failed;
+    console.log('FAIL ' + name + ': ' + e.message);
+  }
+}
+
+(async () => {
+  // ---- Frame clock ----------------------------------------------------------
+
+  await test('60 game frames a second on displays of any rate', async () => {
+    for (const hz of [60, 59.94, 75, 90, 120, 144, 165, 240, 50, 30]) {
+      // Display periods jitter by up to half a millisecond either way.
+      const periods = [];
+      for (let i = 0; i < hz * 10; ++i) periods.push(1000 / hz + (i % 3 - 1) * 0.5);
+      const counts = await runDisplay(periods);
+      const frames = counts[counts.length - 1];
+      assert.ok(Math.abs(frames - 600) <= 2, hz + ' Hz ran ' + frames + ' game frames in 10 s, not 600');
+      // Never more than the display can show, except where it is slower than 60 Hz.
+      let most = 0;
+      for (let i = 1; i < counts.length; ++i) most = Math.max(most, counts[i] - counts[i - 1]);
+      assert.ok(most <= Math.ceil(60 / hz) + (hz < 60 ? 1 : 0), hz + ' Hz ran ' + most + ' frames on one display frame');
+    }
+  });
+
+  await test('a stall is not followed by a burst of frames', async () => {
+    const periods = Array(60).fill(1000 / 60).concat([2000], Array(60).fill(1000 / 60));
+    const counts = await runDisplay(periods);
+    // The display frame after the stall runs one game frame, and the next
+    // three one each, where catching up would run 120.
+    assert.ok(counts[63] - counts[59] <= 4, 'ran ' + (counts[63] - counts[59]) + ' frames after a 2 s stall');
+    assert.ok(counts[counts.length - 1] <= 125, 'caught up: ' + counts[counts.length - 1]);
+  });
+
+  // ---- Keys -------------------------------------------------------------------
+
+  await test('keys by their place, held until let go; repeats and shortcuts ignored', async () => {
+    const cases = [
+      ['ArrowDown', 0x01], ['Numpad2', 0x01], ['ArrowLeft', 0x02], ['Numpad4', 0x02],
+      ['ArrowRight', 0x04], ['Numpad6', 0x04], ['ArrowUp', 0x08], ['Numpad8', 0x08],
+      ['KeyZ', 0x10], ['KeyX', 0x20], ['KeyC', 0x40], ['KeyA', 0x80],
+    ];
+    for (const [code, bit] of cases) {
+      const down = key(code);
+      fire('window', 'keydown', down);
+      assert.strictEqual(platform.readPad(true, true), bit, code);
+      assert.ok(down.defaultPrevented, code + ' would scroll or type');
+      fire('window', 'keyup', key(code));
+      assert.strictEqual(platform.readPad(true, true), 0, code + ' let go');
+    }
+    fire('window', 'keydown', key('KeyZ'));
+    fire('window', 'keydown', key('KeyX'));
+    assert.strictEqual(platform.readPad(true, false), 0x30, 'two keys at once');
+    assert.strictEqual(platform.readPad(false, true), 0, 'the gamepad alone reads no key');
+    fire('window', 'keyup', key('KeyZ'));
+    fire('window', 'keyup', key('KeyX'));
+    const zoom = key('Minus', { ctrlKey: true });
+    fire('window', 'keydown', zoom);
+    assert.ok(!zoom.defaultPrevented, "the browser's Ctrl+- stays the browser's");
+    assert.strictEqual(platform.takeExtraKeys(), 0);
+    const other = key('KeyK');
+    fire('window', 'keydown', other);
+    assert.ok(!other.defaultPrevented);
+    assert.strictEqual(platform.readPad(true, true), 0);
+  });
+
+  await test('keys beside the pad word are taken once each press', async () => {
+    const cases = [
+      ['Escape', 0x01], ['KeyP', 0x01], ['Pause', 0x01], ['KeyQ', 0x02], ['KeyM', 0x04],
+      ['Minus', 0x08], ['NumpadSubtract', 0x08], ['Equal', 0x10], ['NumpadAdd', 0x10], ['Space', 0x40],
+    ];
+    for (const [code, bit] of cases) {
+      fire('window', 'keydown', key(code));
+      fire('window', 'keydown', key(code, { repeat: true }));
+      assert.strictEqual(platform.readPad(true, true), 0, code + ' is not in the pad word');
+      assert.strictEqual(platform.takeExtraKeys(), bit, code);
+      assert.strictEqual(platform.takeExtraKeys(), 0, code + ' taken twice');
+      fire('window', 'keyup', key(code));
+    }
+  });
+
+  await test('on-screen buttons hold a key while any finger does', async () => {
+    platform.touchKey('ArrowLeft', true);
+    platform.touchKey('ArrowLeft', true);
+    platform.touchKey('ArrowLeft', false);
+    assert.strictEqual(platform.readPad(true, true), 0x02, 'one finger still on it');
+    platform.touchKey('ArrowLeft', false);
+    platform.touchKey('ArrowLeft', false);
+    assert.strictEqual(platform.readPad(true, true), 0);
+    platform.touchKey('Escape', true);
+    assert.strictEqual(platform.takeExtraKeys(), 0x01, 'the pause button');
+    platform.touchKey('Escape', false);
+  });
+
+  await test('the first gamepad: stick beyond 35 %, buttons as on the desktop, Start and Back as keys', async () => {
+    const buttons = (pressed) => Array.from({ length: 17 }, (_, i) => ({ pressed: pressed.includes(i) }));
+    const pad = { connected: true, mapping: 'standard', axes: [0, 0, 0, 0], buttons: buttons([]) };
+    navigator.getGamepads = () => [null, pad, { connected: true, mapping: 'standard', axes: [-1, -1], buttons: buttons([0]) }];
+    const stick = [
+      [[0.35, 0], 0], [[0.3501, 0], 0x04], [[-0.35, 0], 0], [[-0.3501, 0], 0x02],
+      [[0, 0.36], 0x01], [[0, -0.36], 0x08], [[-1, 1], 0x03], [[0.2, -0.2], 0],
+    ];
+    for (const [axes, bits] of stick) {
+      pad.axes = axes.concat([0, 0]);
+      assert.strictEqual(platform.readPad(false, true), bits, 'stick ' + axes);
+    }
+    pad.axes = [0, 0, 0, 0];
+    // A B X Y, the shoulders, the stick presses and Guide as the desktop
+    // numbers them; triggers and the d-pad set nothing.
+    const pressed = [
+      [[0], 0x10], [[1], 0x20], [[2], 0x40], [[3], 0x80], [[4], 1 << 13], [[5], 1 << 14],
+      [[10], 1 << 11], [[11], 1 << 12], [[16], 1 << 9], [[6, 7, 12, 13, 14, 15], 0],
+    ];
+    for (const [indices, bits] of pressed) {
+      pad.buttons = buttons(indices);
+      assert.strictEqual(platform.readPad(true, true), bits, 'buttons ' + indices);
+      assert.strictEqual(platform.readPad(true, false), 0, 'the keyboard alone reads no pad');
+    }
+    pad.buttons = buttons([9]);
+    assert.strictEqual(platform.readPad(false, true), 0, 'Start is not in the pad word');
+    assert.strictEqual(platform.takeExtraKeys(), 0x01, 'Start pauses');
+    assert.strictEqual(platform.takeExtraKeys(), 0, 'Start held is one press');
+    pad.buttons = buttons([8]);
+    assert.strictEqual(platform.takeExtraKeys(), 0x02, 'Back quits');
+    // A pad without the standard layout: raw axes and buttons.
+    pad.mapping = '';
+    pad.buttons = buttons([0, 9]);
+    assert.strictEqual(platform.readPad(false, true), 0x10 | (1 << 13));
+    pad.connected = false;
+    assert.strictEqual(platform.readPad(false, true), 0x10 | 0x02 | 0x08, 'the next pad is the first now');
+    navigator.getGamepads = () => [];
+    assert.strictEqual(platform.readPad(false, true), 0, 'no pad');
+  });
+
+  await test('the page going away lets every key go and is reported once', async () => {
+    fire('window', 'keydown', key('ArrowDown'));
+    platform.touchKey('KeyZ', true);
+    fire('window', 'blur');
+    assert.ok(!platform.active());
+    assert.strictEqual(platform.readPad(true, true), 0, 'keys held while away');
+    assert.ok(platform.takeWentAway());
+    assert.ok(!platform.takeWentAway());
+    let back = false;
+    const waiting = platform.waitActive().then(() => { back = true; });
+    await flush();
+    assert.ok(!back, 'resumed while still away');
+    fire('window', 'focus');
+    await waiting;
+    assert.ok(platform.active());
+    document.hidden = true;
+    fire('document', 'visibilitychange');
+    assert.ok(!platform.active() && platform.takeWentAway(), 'a hidden tab is away');
+    document.hidden = false;
+    fire('document', 'visibilitychange');
+    assert.ok(platform.active());
+  });
+
+  console.log(passed + ' passed, ' + failed + ' failed');
+  process.exit(failed ? 1 : 0);
+})();
