@@ -33,7 +33,7 @@ global.document = { hidden: false, addEventListener: listen('document') };
 global.navigator = {};
 global.Module = {
   zumboFiles: [],
-  canvas: { getContext: () => ({}) },
+  canvas: { getContext: () => ({}), addEventListener: listen('canvas') },
 };
 const source = path.join(__dirname, '..', 'src', 'platform', 'web', 'page_platform.js');
 vm.runInThisContext(fs.readFileSync(source, 'utf8'), { filename: source });
@@ -223,9 +223,12 @@ async function test(name, body) {
     const waiting = platform.waitActive().then(() => { back = true; });
     await flush();
     assert.ok(!back, 'resumed while still away');
+    platform.takeRedraw();
     fire('window', 'focus');
     await waiting;
     assert.ok(platform.active());
+    assert.ok(platform.takeRedraw(), 'back from away, the whole frame is drawn again');
+    assert.ok(!platform.takeRedraw());
     document.hidden = true;
     fire('document', 'visibilitychange');
     assert.ok(!platform.active() && platform.takeWentAway(), 'a hidden tab is away');

@@ -16,13 +16,10 @@
 //   - a hidden or unfocused page stands still as an unfocused window does
 // Does not implement:
 //   - sound (the page loads no sound files), archives (it ships plain
-//     folders), shots, reading pixels back,
-//     the scripted and offscreen modes (the replay tool's web build has its
-//     own backend, web_backend.cpp)
+//     folders), shots, reading pixels back, the scripted and offscreen
+//     modes (the replay tool's web build has its own backend,
+//     web_backend.cpp)
 #include <emscripten.h>
-
-#include <algorithm>
-#include <cstdio>
 
 #include "platform/input_caps.h"
 #include "platform/platform_state.h"
@@ -58,6 +55,7 @@ EM_JS(int, PageTakeExtraKeys, (), { return Module.zumboPlatform.takeExtraKeys();
 EM_JS(int, PageTakeWentAway, (), { return Module.zumboPlatform.takeWentAway() ? 1 : 0; });
 EM_JS(int, PageActive, (), { return Module.zumboPlatform.active() ? 1 : 0; });
 EM_JS(void, PageResetClock, (), { Module.zumboPlatform.resetClock(); });
+EM_JS(int, PageTakeRedraw, (), { return Module.zumboPlatform.takeRedraw() ? 1 : 0; });
 
 EM_ASYNC_JS(void, PageWaitFrame, (), { await Module.zumboPlatform.waitFrame(); });
 EM_ASYNC_JS(void, PageWaitNews, (int timeoutMs), { await Module.zumboPlatform.waitNews(timeoutMs); });
@@ -73,6 +71,9 @@ struct BackendImage {
 namespace {
 
 void Present() {
+  // The browser may have dropped the canvas's pixels (a page in the
+  // background, a lost context): the whole frame is drawn again.
+  if (PageTakeRedraw()) Plat.redrawAll = true;
   const PixelRect damage = Plat.redrawAll ? FULL_SCREEN : FrameDamage(Plat.shown, Plat.frame);
   RasteriseFrame(Plat.frame, damage);
   Plat.shown = Plat.frame;

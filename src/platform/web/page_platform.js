@@ -55,6 +55,7 @@ var ZumboPlatform = (function () {
     padStart: false, padBack: false,
     focused: true,         // told otherwise by a blur; assumed until then
     wentAway: false,       // hidden or blurred since the game last asked
+    redraw: false,         // the canvas may have lost what it showed
     owedMs: 0, lastTick: null, frameWaiter: null,
     newsWaiter: null, activeWaiter: null,
     firstFrameShown: false,
@@ -321,6 +322,7 @@ var ZumboPlatform = (function () {
       releaseAll();
     } else {
       state.lastTick = null;
+      state.redraw = true;
       if (state.activeWaiter) {
         const resolve = state.activeWaiter;
         state.activeWaiter = null;
@@ -403,6 +405,7 @@ var ZumboPlatform = (function () {
     window.addEventListener('blur', () => { state.focused = false; onAwayChange(); });
     window.addEventListener('focus', () => { state.focused = true; onAwayChange(); });
     document.addEventListener('visibilitychange', onAwayChange);
+    canvas.addEventListener('contextrestored', () => { state.redraw = true; wakeNews(); });
     return true;
   }
 
@@ -414,6 +417,7 @@ var ZumboPlatform = (function () {
     readPad(keyboard, pad) { return (keyboard ? keyboardBits() : 0) | (pad ? gamepadBits() : 0); },
     takeExtraKeys() { gamepadBits(); const keys = state.extraKeys; state.extraKeys = 0; return keys; },
     takeWentAway() { const away = state.wentAway; state.wentAway = false; return away; },
+    takeRedraw() { const redraw = state.redraw; state.redraw = false; return redraw; },
     active, waitActive, waitFrame, waitNews,
     resetClock() { state.lastTick = null; },
   };
