@@ -1,8 +1,8 @@
 // Implements: bilinear or nearest sampling of a premultiplied picture along
 // the inverse turn, 16.16 fixed point stepped along each row, only over the
 // stretch of the row that the picture covers; "over" blending with a
-// strength. SSE2 where the compiler has it, the same arithmetic in plain C++
-// elsewhere.
+// strength. Four pixels a step with AVX2 where the processor has it, two with
+// SSE2 (the same arithmetic, the same pixels), plain C++ elsewhere.
 // Does not: flip, or draw into anything but 32-bit xRGB surfaces.
 #include "platform/sdl/turned_blit.h"
 
@@ -13,6 +13,10 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define TURN_HAS_AVX2_KERNEL 1
 #endif
 
 namespace {
@@ -119,7 +123,148 @@ inline void SampleOverPairSse2(const TurnSource& s, int stride, int32_t u, int32
 }
 #endif
 
+// Whether the 2 x 2 neighbourhood of 16.16 position (u, v) lies in the
+// bordered picture.
+inline bool InBorderedPicture(const TurnSource& s, int32_t u, int32_t v) {
+  return u >= 0 && v >= 0 && (u >> 16) <= s.width && (v >> 16) <= s.height;
+}
+
+void SampleOverRowPortable(const TurnSource& s, int32_t u, int32_t v, int32_t stepU, int32_t stepV,
+                           uint32_t* dst, int count, uint32_t strength) {
+  const int stride = s.width + 2;
+  for (int k = 0; k < count; ++k, u += stepU, v += stepV) dst[k] = Over(SampleBilinear(s, stride, u, v), dst[k], strength);
+}
+
+#if defined(__SSE2__)
+void SampleOverRowSse2(const TurnSource& s, int32_t u, int32_t v, int32_t stepU, int32_t stepV, uint32_t* dst,
+                       int count, uint32_t strength) {
+  const int stride = s.width + 2;
+  int k = 0;
+  for (; k + 2 <= count; k += 2, u += 2 * stepU, v += 2 * stepV) {
+    SampleOverPairSse2(s, stride, u, v, stepU, stepV, dst + k, strength);
+  }
+  if (k < count) dst[k] = SampleOverSse2(s, stride, u, v, dst[k], strength);
+}
+#endif
+
+#if defined(TURN_HAS_AVX2_KERNEL)
+// The left and right pixels at four successive positions of a row, 64 bits
+// each, in the order A B | C D. Plain loads: a gather is slower here.
+__attribute__((target("avx2"))) inline __m256i Gather4(const uint32_t* rows, int stride, int32_t u, int32_t v,
+                                                       int32_t stepU, int32_t stepV) {
+  auto at = [rows, stride](int32_t uu, int32_t vv) {
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(rows + static_cast<ptrdiff_t>(vv >> 16) * stride + (uu >> 16)));
+  };
+  const __m128i a = at(u, v), b = at(u + stepU, v + stepV);
+  const __m128i c = at(u + 2 * stepU, v + 2 * stepV), d = at(u + 3 * stepU, v + 3 * stepV);
+  return _mm256_set_m128i(_mm_unpacklo_epi64(c, d), _mm_unpacklo_epi64(a, b));
+}
+
+// Four pixels of a row at once, with exactly the arithmetic of
+// SampleOverPairSse2: the same products, sums and shifts in 16-bit lanes, so
+// the same pixels on every processor. The neighbourhoods are gathered as
+// pairs of 64 bits (left and right pixel) from the top and the bottom row.
+__attribute__((target("avx2"))) void SampleOverRowAvx2(const TurnSource& s, int32_t u, int32_t v, int32_t stepU,
+                                                       int32_t stepV, uint32_t* dst, int count, uint32_t strength) {
+  const int stride = s.width + 2;
+  const uint32_t* top = s.pixels.data();
+  const uint32_t* bottom = s.pixels.data() + stride;
+  const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3);
+  __m128i uu = _mm_add_epi32(_mm_set1_epi32(u), _mm_mullo_epi32(lanes, _mm_set1_epi32(stepU)));
+  __m128i vv = _mm_add_epi32(_mm_set1_epi32(v), _mm_mullo_epi32(lanes, _mm_set1_epi32(stepV)));
+  const __m128i stepU4 = _mm_set1_epi32(stepU * 4), stepV4 = _mm_set1_epi32(stepV * 4);
+  const __m128i byte = _mm_set1_epi32(0xFF), full4 = _mm_set1_epi32(256);
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i c255 = _mm256_set1_epi16(255), c128 = _mm256_set1_epi16(128);
+  const __m256i strength16 = _mm256_set1_epi16(static_cast<short>(strength));
+  // Pixels A B C D sit as A, C in the low and B, D in the high halves after
+  // unpacking the gathered pairs; these spread each pixel's weights to match.
+  const __m256i yLow = _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2), yHigh = _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3);
+  const __m256i xLow = _mm256_setr_epi32(0, 0, 4, 4, 2, 2, 6, 6), xHigh = _mm256_setr_epi32(1, 1, 5, 5, 3, 3, 7, 7);
+  const __m128i alphaBytes = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  int k = 0;
+  for (; k + 4 <= count; k += 4, uu = _mm_add_epi32(uu, stepU4), vv = _mm_add_epi32(vv, stepV4)) {
+    const __m256i t = Gather4(top, stride, u, v, stepU, stepV), b = Gather4(bottom, stride, u, v, stepU, stepV);
+    u += 4 * stepU;
+    v += 4 * stepV;
+    // Rows mixed by fy, as in the two-pixel step.
+    const __m128i fy = _mm_and_si128(_mm_srli_epi32(vv, 8), byte);
+    const __m256i fyBoth = _mm256_castsi128_si256(_mm_or_si128(fy, _mm_slli_epi32(fy, 16)));
+    const __m128i fy1 = _mm_sub_epi32(full4, fy);
+    const __m256i fy1Both = _mm256_castsi128_si256(_mm_or_si128(fy1, _mm_slli_epi32(fy1, 16)));
+    const __m256i wyLow = _mm256_permutevar8x32_epi32(fyBoth, yLow), wyHigh = _mm256_permutevar8x32_epi32(fyBoth, yHigh);
+    const __m256i wy1Low = _mm256_permutevar8x32_epi32(fy1Both, yLow);
+    const __m256i wy1High = _mm256_permutevar8x32_epi32(fy1Both, yHigh);
+    const __m256i rowsLow = _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(t, zero), wy1Low),
+                         _mm256_mullo_epi16(_mm256_unpacklo_epi8(b, zero), wyLow)), 8);
+    const __m256i rowsHigh = _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(t, zero), wy1High),
+                         _mm256_mullo_epi16(_mm256_unpackhi_epi8(b, zero), wyHigh)), 8);
+    // Then the two columns by fx: left by 256 - fx, right by fx, summed
+    // before the shift.
+    const __m128i fx = _mm_and_si128(_mm_srli_epi32(uu, 8), byte), fx1 = _mm_sub_epi32(full4, fx);
+    const __m256i wx = _mm256_set_m128i(_mm_or_si128(fx, _mm_slli_epi32(fx, 16)), _mm_or_si128(fx1, _mm_slli_epi32(fx1, 16)));
+    const __m256i mixLow = _mm256_mullo_epi16(rowsLow, _mm256_permutevar8x32_epi32(wx, xLow));
+    const __m256i mixHigh = _mm256_mullo_epi16(rowsHigh, _mm256_permutevar8x32_epi32(wx, xHigh));
+    const __m256i pxLow = _mm256_srli_epi16(_mm256_add_epi16(mixLow, _mm256_srli_si256(mixLow, 8)), 8);
+    const __m256i pxHigh = _mm256_srli_epi16(_mm256_add_epi16(mixHigh, _mm256_srli_si256(mixHigh, 8)), 8);
+    __m256i px = _mm256_unpacklo_epi64(pxLow, pxHigh);  // A B | C D
+    if (strength != 256) px = _mm256_srli_epi16(_mm256_mullo_epi16(px, strength16), 8);
+    const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(px, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + k));
+    __m256i keep = _mm256_mullo_epi16(_mm256_cvtepu8_epi16(under), _mm256_sub_epi16(c255, alpha));
+    keep = _mm256_add_epi16(keep, c128);
+    keep = _mm256_srli_epi16(_mm256_add_epi16(keep, _mm256_srli_epi16(keep, 8)), 8);
+    const __m256i out16 = _mm256_add_epi16(px, keep);
+    const __m128i out = _mm_packus_epi16(_mm256_castsi256_si128(out16), _mm256_extracti128_si256(out16, 1));
+    // The destination keeps its own alpha bytes.
+    const __m128i merged = _mm_or_si128(_mm_andnot_si128(alphaBytes, out), _mm_and_si128(alphaBytes, under));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k), merged);
+  }
+  if (k < count) SampleOverRowSse2(s, u, v, stepU, stepV, dst + k, count - k, strength);
+}
+#endif
+
+// Samples count pixels of a row, all inside the bordered picture, and lays
+// them over dst.
+void SampleOverRow(TurnKernel kernel, const TurnSource& s, int32_t u, int32_t v, int32_t stepU, int32_t stepV,
+                   uint32_t* dst, int count, uint32_t strength) {
+  switch (kernel) {
+#if defined(TURN_HAS_AVX2_KERNEL)
+    case TurnKernel::Avx2: SampleOverRowAvx2(s, u, v, stepU, stepV, dst, count, strength); return;
+#endif
+#if defined(__SSE2__)
+    case TurnKernel::Sse2: SampleOverRowSse2(s, u, v, stepU, stepV, dst, count, strength); return;
+#endif
+    default: SampleOverRowPortable(s, u, v, stepU, stepV, dst, count, strength); return;
+  }
+}
+
 }  // namespace
+
+TurnKernel BestTurnKernel() {
+#if defined(TURN_HAS_AVX2_KERNEL)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) return TurnKernel::Avx2;
+#endif
+#if defined(__SSE2__)
+  return TurnKernel::Sse2;
+#else
+  return TurnKernel::Portable;
+#endif
+}
+
+bool TurnKernelAvailable(TurnKernel kernel) {
+  switch (kernel) {
+    case TurnKernel::Portable: return true;
+#if defined(__SSE2__)
+    case TurnKernel::Sse2: return true;
+#endif
+    case TurnKernel::Avx2: return BestTurnKernel() == TurnKernel::Avx2;
+    default: return false;
+  }
+}
 
 TurnSource MakeTurnSource(const uint32_t* argb, int pitch, int width, int height, bool keepAlpha) {
   TurnSource source;
@@ -143,6 +288,11 @@ bool CanBlitTurned(const SDL_Surface* target) {
 
 void BlitTurned(SDL_Surface* target, const SDL_Rect& clip, const TurnSource& source, int x, int y, int cx,
                 int cy, double scale, double angle, int alpha, bool smooth) {
+  BlitTurnedWith(BestTurnKernel(), target, clip, source, x, y, cx, cy, scale, angle, alpha, smooth);
+}
+
+void BlitTurnedWith(TurnKernel kernel, SDL_Surface* target, const SDL_Rect& clip, const TurnSource& source, int x,
+                    int y, int cx, int cy, double scale, double angle, int alpha, bool smooth) {
   if (!(scale > 0) || source.width <= 0 || source.height <= 0 || alpha <= 0) return;
   const double cosA = std::cos(angle), sinA = std::sin(angle);
   const double w = source.width, h = source.height;
@@ -182,33 +332,29 @@ void BlitTurned(SDL_Surface* target, const SDL_Rect& clip, const TurnSource& sou
     };
     limit(u0, du, w + 1);
     limit(v0, dv, h + 1);
-    const int first = static_cast<int>(std::ceil(from)), last = static_cast<int>(std::floor(to));
+    int first = static_cast<int>(std::ceil(from)), last = static_cast<int>(std::floor(to));
     int32_t u = static_cast<int32_t>(std::lround((u0 + du * first) * ONE));
     int32_t v = static_cast<int32_t>(std::lround((v0 + dv * first) * ONE));
     const int32_t stepU = static_cast<int32_t>(std::lround(du * ONE)), stepV = static_cast<int32_t>(std::lround(dv * ONE));
-    for (int k = first; k <= last; ++k, u += stepU, v += stepV) {
-      // Rounding may carry the last step a hair past the box: stay inside.
-      if (u < 0 || v < 0 || (u >> 16) > source.width || (v >> 16) > source.height) continue;
-      uint32_t& pixel = line[x0 + k];
-      if (smooth) {
-#if defined(__SSE2__)
-        const int32_t u2 = u + stepU, v2 = v + stepV;
-        if (k < last && u2 >= 0 && v2 >= 0 && (u2 >> 16) <= source.width && (v2 >> 16) <= source.height) {
-          SampleOverPairSse2(source, stride, u, v, stepU, stepV, &pixel, strength);
-          ++k;
-          u = u2;
-          v = v2;
-          continue;
-        }
-        pixel = SampleOverSse2(source, stride, u, v, pixel, strength);
-#else
-        pixel = Over(SampleBilinear(source, stride, u, v), pixel, strength);
-#endif
-      } else {
+    if (!smooth) {
+      for (int k = first; k <= last; ++k, u += stepU, v += stepV) {
+        if (!InBorderedPicture(source, u, v)) continue;
         const int i = (u + 32768) >> 16, j = (v + 32768) >> 16;
         if (i > source.width || j > source.height) continue;
+        uint32_t& pixel = line[x0 + k];
         pixel = Over(source.pixels[static_cast<size_t>(j) * stride + i], pixel, strength);
       }
+      continue;
     }
+    // Rounding may carry the stretch's ends a hair past the bordered picture:
+    // those pixels are left alone. u and v move linearly along the row, so
+    // the pixels that stay inside are one unbroken run.
+    while (first <= last && !InBorderedPicture(source, u, v)) {
+      ++first;
+      u += stepU;
+      v += stepV;
+    }
+    while (last >= first && !InBorderedPicture(source, u + (last - first) * stepU, v + (last - first) * stepV)) --last;
+    if (first <= last) SampleOverRow(kernel, source, u, v, stepU, stepV, line + x0 + first, last - first + 1, strength);
   }
 }

@@ -25,6 +25,13 @@ struct TurnSource {
 // transparency).
 TurnSource MakeTurnSource(const uint32_t* argb, int pitch, int width, int height, bool keepAlpha);
 
+// The ways a smooth row can be sampled. Sse2 and Avx2 give the same pixels;
+// Portable (for processors without SSE2) rounds a little differently.
+enum class TurnKernel { Portable, Sse2, Avx2 };
+// The widest kernel this processor runs; BlitTurned uses it.
+TurnKernel BestTurnKernel();
+bool TurnKernelAvailable(TurnKernel kernel);
+
 // Whether BlitTurned can draw into this surface (32-bit xRGB layouts).
 bool CanBlitTurned(const SDL_Surface* target);
 
@@ -33,3 +40,6 @@ bool CanBlitTurned(const SDL_Surface* target);
 // alpha 0..255, cut to clip. smooth: bilinear, else nearest.
 void BlitTurned(SDL_Surface* target, const SDL_Rect& clip, const TurnSource& source, int x, int y, int cx,
                 int cy, double scale, double angle, int alpha, bool smooth);
+// The same with the given kernel (which must be available), for comparing them.
+void BlitTurnedWith(TurnKernel kernel, SDL_Surface* target, const SDL_Rect& clip, const TurnSource& source, int x,
+                    int y, int cx, int cy, double scale, double angle, int alpha, bool smooth);
