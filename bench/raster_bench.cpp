@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/sdl/sdl_state.h"
@@ -56,6 +57,29 @@ void BM_TitleFrameDamageOnly(benchmark::State& state) {
   PlatShutdown();
 }
 BENCHMARK(BM_TitleFrameDamageOnly)->Unit(benchmark::kMicrosecond);
+
+// As the live game meets it: between two frames other programs have run and
+// the pictures and the back buffer have left the caches (here: 16 MiB
+// written between frames, outside the timing).
+void BM_TitleFrameDamageOnlyCold(benchmark::State& state) {
+  PlatUseOffscreen();
+  PlatInit();
+  const TitlePictures p = Load();
+  int frame = 0;
+  FrameList shown;
+  std::vector<uint8_t> other(16 << 20);
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (size_t i = 0; i < other.size(); i += 64) other[i] = static_cast<uint8_t>(frame + i);
+    benchmark::DoNotOptimize(other.data());
+    state.ResumeTiming();
+    DrawTitleFrame(p, ++frame);
+    RasteriseFrame(Plat.frame, FrameDamage(shown, Plat.frame));
+    shown = Plat.frame;
+  }
+  PlatShutdown();
+}
+BENCHMARK(BM_TitleFrameDamageOnlyCold)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

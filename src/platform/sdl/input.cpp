@@ -43,6 +43,7 @@
 #include "platform/sdl/input.h"
 
 #include "platform/platform.h"
+#include "platform/sdl/sdl_state.h"
 
 #include <SDL.h>
 
@@ -243,13 +244,15 @@ void InputHandleEvent(const SDL_Event& event) {
   }
 }
 
+bool InputPadOpen() { return input.joystick != nullptr; }
+
 int InputReadPad(int selector) {
   if (selector != (SELECT_PAD_1 | SELECT_KEYBOARD) && selector != SELECT_PAD_1 &&
       selector != SELECT_KEYBOARD)
     return 0;
   // Brings in key events and the pad's current state (SDL updates joysticks
   // while pumping).
-  SDL_PumpEvents();
+  PumpWindowSystem();
   int bits = 0;
   if (selector & SELECT_KEYBOARD) bits |= KeyboardBits();
   if (selector & SELECT_PAD_1) {

@@ -18,6 +18,8 @@ void InputHandleEvent(const SDL_Event& event);
 // Samples the keyboard and the first joypad now (it pumps SDL's events, and
 // leaves them all in the queue); selector as PlatReadPad, others read 0.
 int InputReadPad(int selector);
+// Whether a joypad is open (its state is read at every pump).
+bool InputPadOpen();
 // PLAT_KEY_* pressed since the last call (the watch collects them as they
 // enter the queue, like the held keys).
 uint32_t InputTakeExtraKeys();

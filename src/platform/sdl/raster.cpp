@@ -157,7 +157,7 @@ bool FirstDrawingCovers(const FrameList& frame, const SDL_Rect& area) {
 
 }  // namespace
 
-bool CreateRenderer(bool gpu, uint32_t surfaceFormat) {
+bool CreateRenderer(bool gpu, uint32_t surfaceFormat, void* pixels, int pitch) {
   if (gpu) {
     Sdl.renderer = SDL_CreateRenderer(Sdl.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
     if (Sdl.renderer) {
@@ -175,7 +175,9 @@ bool CreateRenderer(bool gpu, uint32_t surfaceFormat) {
   } else {
     // Drawn in the window's own pixel format, the back buffer reaches the
     // window by plain copies of the parts that changed.
-    Sdl.backSurface = SDL_CreateRGBSurfaceWithFormat(0, SCREEN_WIDTH, SCREEN_HEIGHT, 32, surfaceFormat);
+    Sdl.backSurface = pixels ? SDL_CreateRGBSurfaceWithFormatFrom(pixels, SCREEN_WIDTH, SCREEN_HEIGHT, 32, pitch,
+                                                                  surfaceFormat)
+                             : SDL_CreateRGBSurfaceWithFormat(0, SCREEN_WIDTH, SCREEN_HEIGHT, 32, surfaceFormat);
     if (Sdl.backSurface) {
       SDL_SetSurfaceBlendMode(Sdl.backSurface, SDL_BLENDMODE_NONE);
       Sdl.renderer = SDL_CreateSoftwareRenderer(Sdl.backSurface);

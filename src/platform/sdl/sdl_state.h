@@ -24,6 +24,8 @@ struct SdlState {
   bool fullscreen = false;
   bool iconSet = false;      // the window's icon has been looked for
   bool pumpedThisFrame = false;  // the pad read fetched the window system's events
+  bool sharedPresent = false;    // the back buffer is the window's shared image
+  int quietPumps = 0;            // looks for news without a full pump since the last one
 };
 
 extern SdlState Sdl;
@@ -71,8 +73,13 @@ void RasteriseFrame(const FrameList& frame, const PixelRect& area = FULL_SCREEN)
 bool ReadBackBuffer(std::vector<uint32_t>& pixels);
 void RasterShutdown();
 // Renderer and back buffer: a GPU renderer for the window when gpu is set,
-// else the software renderer on a surface of the given pixel format.
-bool CreateRenderer(bool gpu, uint32_t surfaceFormat);
+// else the software renderer on a surface of the given pixel format, drawn
+// in the given pixels (rows of pitch bytes) when they are not null.
+bool CreateRenderer(bool gpu, uint32_t surfaceFormat, void* pixels = nullptr, int pitch = 0);
+
+// The window (window.cpp): brings in the window system's events and the
+// pad's state when there can be news; a quiet frame asks nothing.
+void PumpWindowSystem();
 
 // Pictures (picture_images.cpp).
 // An opaque copy of the picture's texture (alpha forced to 255), made on demand.

@@ -18,6 +18,7 @@
 #include "platform/sdl/input.h"
 #include "platform/sdl/picture_file.h"
 #include "platform/sdl/sdl_state.h"
+#include "platform/sdl/x11_present.h"
 
 SdlState Sdl;
 
@@ -120,7 +121,11 @@ bool InitLive() {
   }
   Sdl.fullscreen = !Plat.windowed;
   uint32_t format = SDL_PIXELFORMAT_ARGB8888;
-  if (Sdl.softwareRenderer) {
+  SharedPixels shared;
+  if (Sdl.softwareRenderer && SharedPresentOpen(Sdl.window, SCREEN_WIDTH, SCREEN_HEIGHT, shared)) {
+    Sdl.sharedPresent = true;
+    format = shared.format;
+  } else if (Sdl.softwareRenderer) {
     SDL_Surface* surface = SDL_GetWindowSurface(Sdl.window);
     if (!surface) {
       SetPlatError(std::string("no window surface: ") + SDL_GetError());
@@ -128,7 +133,7 @@ bool InitLive() {
     }
     format = surface->format->format;
   }
-  if (!CreateRenderer(!Sdl.softwareRenderer, format)) return false;
+  if (!CreateRenderer(!Sdl.softwareRenderer, format, shared.pixels, shared.pitch)) return false;
   vsyncPacing = !Sdl.softwareRenderer && DisplayIs60Hz() && Plat.refreshRate == 60 &&
                 SDL_RenderSetVSync(Sdl.renderer, 1) == 0;
   InputOpen();
@@ -175,6 +180,14 @@ void PresentGpu() {
 // Copies the damaged part of the back buffer to the window and shows only
 // that part; a resized window gets the whole picture scaled into it.
 void PresentSoftware(const PixelRect& damage) {
+  if (Sdl.sharedPresent) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(Sdl.window, &w, &h);
+    if (w == SCREEN_WIDTH && h == SCREEN_HEIGHT) {
+      SharedPresent(damage);
+      return;
+    }
+  }
   SDL_Surface* window = SDL_GetWindowSurface(Sdl.window);
   if (!window) return;
   SDL_Surface* back = Sdl.backSurface;
@@ -299,16 +312,35 @@ void ShowWhenAsked() {
   SDL_RaiseWindow(Sdl.window);
 }
 
+// A quiet frame (no events read, no bytes on the connection, no pad open)
+// skips SDL's pump, a dozen system calls; this many in a row are followed by
+// a full one all the same, for what has no bytes on the connection: a pad
+// plugged in, a signal, another copy asking for the window.
+constexpr int QUIET_PUMPS_LIMIT = 15;
+
+}  // namespace
+
+void PumpWindowSystem() {
+  if (Sdl.sharedPresent && !InputPadOpen() && Sdl.quietPumps < QUIET_PUMPS_LIMIT && !SharedPresentHasNews()) {
+    ++Sdl.quietPumps;
+    return;
+  }
+  Sdl.quietPumps = 0;
+  SDL_PumpEvents();
+}
+
+namespace {
+
 // How long the paused game sleeps on the window system before it looks
 // whether another copy asked to be shown.
 constexpr int PAUSED_WAKE_MS = 200;
 
 int ProcessLiveMessages() {
   SDL_Event event;
-  if (!Sdl.pumpedThisFrame) SDL_PumpEvents();
+  if (!Sdl.pumpedThisFrame) PumpWindowSystem();
   Sdl.pumpedThisFrame = false;
   while (!Plat.closed && NextQueuedEvent(event)) HandleEvent(event);
-  ShowWhenAsked();
+  if (Sdl.quietPumps == 0) ShowWhenAsked();
   if (!Plat.closed && (Plat.focusLost || Plat.minimised)) {
     // The game stands still in the background: it sleeps on the window
     // system, waking a few times a second only to hear another copy.
@@ -350,6 +382,7 @@ bool BackendInit() {
 void BackendShutdown() {
   TextCloseFont();
   RasterShutdown();
+  SharedPresentClose();
   if (Sdl.window) SDL_DestroyWindow(Sdl.window);
   Sdl.window = nullptr;
   InputClose();
