@@ -73,6 +73,45 @@ TEST(Mixer, TheSameCallsGiveTheSameSamples) {
   EXPECT_EQ(run(), run());
 }
 
+// The live device pulls 512 samples at a time, the replay tool renders 800 a
+// frame, and silent blocks are skipped: the samples must not depend on the cut.
+// A limited burst, a volume change and a silence long enough for the limiter to
+// come back, then a sound again.
+TEST(Mixer, SilenceIsSkippedOnlyWhereItChangesNothingSoBlocksMayBeCutAnywhere) {
+  const std::vector<int16_t> loud = Tone(2400, 523.25, 0.89), soft = Tone(1200, 440, 0.3);
+  auto run = [&](int block) {
+    Mixer mixer;
+    std::vector<int16_t> out;
+    int quietBlocks = 0;
+    auto render = [&](int count) {
+      for (int done = 0; done < count;) {
+        const int n = std::min(block, count - done);
+        std::vector<int16_t> part(n, 1);
+        if (!MixerRender(mixer, part.data(), n)) {
+          ++quietBlocks;
+          for (int16_t s : part) EXPECT_EQ(s, 0);
+        }
+        out.insert(out.end(), part.begin(), part.end());
+        done += n;
+      }
+    };
+    for (int i = 0; i < 6; ++i) MixerPlay(mixer, loud);
+    render(3000);
+    MixerSetVolume(mixer, 0.5f);
+    render(60000);
+    MixerPlay(mixer, soft);
+    render(2000);
+    return std::make_pair(out, quietBlocks);
+  };
+  const auto [whole, none] = run(65000);
+  EXPECT_EQ(none, 0);
+  for (int block : {1, 512, 800}) {
+    const auto [cut, quiet] = run(block);
+    EXPECT_GT(quiet, 0) << block;
+    EXPECT_EQ(cut, whole) << block;
+  }
+}
+
 TEST(Wav, WrittenFilesReadBackAndOthersAreRefusedWithAReason) {
   const std::vector<int16_t> samples = {0, 1, -1, 32767, -32768, 0};
   const std::string good = EncodeWav(samples);

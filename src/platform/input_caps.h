@@ -28,3 +28,7 @@ constexpr uint64_t ARCHIVE_MAX_MEMBERS = 1024;
 // Largest script the replay tool reads (its every line may become an entry:
 // 8 Mi one-frame lines, or any number of frames as runs).
 constexpr size_t SCRIPT_MAX_BYTES = size_t{16} << 20;
+
+// Longest sound file we accept, in samples (ten seconds at 48 kHz): far beyond
+// any cue, and checked from the header before any sample memory.
+constexpr size_t SOUND_MAX_SAMPLES = size_t{48000} * 10;

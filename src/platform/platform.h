@@ -132,20 +132,31 @@ void PlatSetDrawState(const PlatDrawState& state);  // recorded as a blend and a
 
 // One mono stream of signed 16-bit samples at 48 kHz, pulled from fill on the
 // platform's own audio thread in blocks of at most PLAT_AUDIO_BLOCK samples.
+// fill returns false when its block was silence with nothing more to come
+// until the game plays something: after a short run of those the device
+// sleeps (is closed), and PlatWakeAudio opens it again.
 enum { PLAT_AUDIO_RATE = 48000, PLAT_AUDIO_BLOCK = 512 };
-using PlatAudioFill = void (*)(void* user, int16_t* samples, int count);
-// Opens the default output device and starts pulling (live mode only). false
-// when there is none: one line on stderr says so and the game plays on
-// silently. A device lost later is closed the same way, with one line.
+using PlatAudioFill = bool (*)(void* user, int16_t* samples, int count);
+// Starts sound (live mode only): the device is opened, and later closed and
+// opened again, on a thread of the platform's own, so the game's frames never
+// wait for it. false when there is no sound driver, or only one that plays
+// to no one (SDL's dummy and disk drivers);
+// a device that cannot be opened or is lost later says so the same way, one
+// line on stderr, and the game plays on silently. Called again after such a
+// failure, it tries once more.
 bool PlatOpenAudio(PlatAudioFill fill, void* user);
-// True while a device is open and pulling.
+// True while sound goes to a device, awake or asleep, or is on its way there.
 bool PlatAudioOpen();
 // fill is not running between these two calls (state it reads may change).
 void PlatLockAudio();
 void PlatUnlockAudio();
+// Something new is to be heard (call after PlatUnlockAudio): a sleeping
+// device opens again.
+void PlatWakeAudio();
 // Any pause of the game (the pause screen) holds the sound too; losing the
 // window's focus holds it as well, by itself.
 void PlatSetSoundPaused(bool paused);
+// Ends sound: waits for the device to close (the platform's shutdown).
 void PlatCloseAudio();
 
 // Reads a data file named as the pictures are ("resource\land.wav"), through

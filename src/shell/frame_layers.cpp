@@ -26,6 +26,12 @@ void RunLayersBeforeFlip() {
 
 uint32_t LayerKeys() { return layerKeys; }
 
+void RunLayersHeldKeys(uint32_t keys) {
+  for (const FrameLayer& layer : Layers()) {
+    if (layer.heldKeys) layer.heldKeys(layer.user, keys);
+  }
+}
+
 void RunLayersAfterMessages() {
   if (Layers().empty()) return;
   layerKeys = PlatReadExtraKeys();

@@ -38,7 +38,16 @@ bool MixerBusy(const Mixer& mixer) {
                      [](const MixerVoice& voice) { return voice.sound != nullptr; });
 }
 
-void MixerRender(Mixer& mixer, int16_t* out, int count) {
+bool MixerRender(Mixer& mixer, int16_t* out, int count) {
+  // Most blocks are silence between cues. The release below stops moving the
+  // limiter's gain once its step rounds away (just short of 1 after a peak),
+  // so when no voice plays and neither gain moves, every sample of the loop
+  // is 0 and changes nothing: the block is the same however it is cut.
+  const float released = std::min(1.0f, mixer.limiterGain + (1.0f - mixer.limiterGain) * LIMITER_RELEASE);
+  if (!MixerBusy(mixer) && mixer.gain == mixer.volume && released == mixer.limiterGain) {
+    std::fill(out, out + count, int16_t{0});
+    return false;
+  }
   for (int i = 0; i < count; ++i) {
     float sum = 0.0f;
     for (MixerVoice& voice : mixer.voices) {
@@ -63,4 +72,5 @@ void MixerRender(Mixer& mixer, int16_t* out, int count) {
     const long s = std::lround(x * 32768.0f);
     out[i] = static_cast<int16_t>(std::clamp(s, -32768L, 32767L));
   }
+  return true;
 }

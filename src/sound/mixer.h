@@ -38,5 +38,7 @@ void MixerSetVolume(Mixer& mixer, float volume);
 void MixerStopAll(Mixer& mixer);
 // True while any voice still has samples to play.
 bool MixerBusy(const Mixer& mixer);
-// The next count samples of the mix.
-void MixerRender(Mixer& mixer, int16_t* out, int count);
+// The next count samples of the mix. false when they are silence that left
+// the mixer as it was: nothing plays and no gain is still moving, so the
+// device may as well sleep.
+bool MixerRender(Mixer& mixer, int16_t* out, int count);

@@ -38,8 +38,8 @@ void Play(SoundState& state, const Cue& cue) {
   MixerPlay(state.mixer, state.bank.sounds[SoundIndexOf(cue)]);
 }
 
-void Fill(void* user, int16_t* samples, int count) {
-  MixerRender(static_cast<SoundState*>(user)->mixer, samples, count);
+bool Fill(void* user, int16_t* samples, int count) {
+  return MixerRender(static_cast<SoundState*>(user)->mixer, samples, count);
 }
 
 void ApplySettings(SoundState& state) {
@@ -57,8 +57,7 @@ void LiveBeforeFlip(void* user) {
     ApplySettings(state);
     // The first volume is where the gain starts, not something to glide to.
     state.mixer.gain = state.mixer.volume;
-    // Switched off, the game keeps no device: an open one costs its thread's
-    // wake-ups even while it plays silence.
+    // Switched off, the game starts no device at all.
     if (state.settings.on) PlatOpenAudio(Fill, &state);
   }
   state.cues.clear();
@@ -67,12 +66,13 @@ void LiveBeforeFlip(void* user) {
   PlatLockAudio();
   for (const Cue& cue : state.cues) Play(state, cue);
   PlatUnlockAudio();
+  PlatWakeAudio();
 }
 
-void LiveAfterMessages(void* user) {
+// The player's M, - and +: in play, and under the pause screen as well.
+void LiveKeys(void* user, uint32_t keys) {
   SoundState& state = *static_cast<SoundState*>(user);
-  const uint32_t keys = LayerKeys();
-  if ((keys & (PLAT_KEY_SOUND | PLAT_KEY_VOLUME_DOWN | PLAT_KEY_VOLUME_UP)) == 0) return;
+  if (!state.started || (keys & (PLAT_KEY_SOUND | PLAT_KEY_VOLUME_DOWN | PLAT_KEY_VOLUME_UP)) == 0) return;
   SoundSettings& settings = state.settings;
   if (keys & PLAT_KEY_SOUND) settings.on = !settings.on;
   // A volume key also switches sound on: the player wants to hear the change.
@@ -84,15 +84,19 @@ void LiveAfterMessages(void* user) {
     settings.volume = std::min(SOUND_VOLUME_STEPS, settings.volume + 1);
     settings.on = true;
   }
+  const bool click = settings.on && (keys & (PLAT_KEY_VOLUME_DOWN | PLAT_KEY_VOLUME_UP));
   PlatLockAudio();
   ApplySettings(state);
-  if (settings.on && (keys & (PLAT_KEY_VOLUME_DOWN | PLAT_KEY_VOLUME_UP))) Play(state, Cue{CUE_CURSOR});
+  if (click) Play(state, Cue{CUE_CURSOR});
   PlatUnlockAudio();
-  // Off closes the device; on opens it again (also one that went away since).
-  if (!settings.on && PlatAudioOpen()) PlatCloseAudio();
+  // Off stops every sound, and the silent device soon sleeps by itself; on
+  // starts sound again (also after a device that went away).
   if (settings.on && !PlatAudioOpen()) PlatOpenAudio(Fill, &state);
+  if (click) PlatWakeAudio();
   SaveSoundSettings(state.settingsPath, settings);
 }
+
+void LiveAfterMessages(void* user) { LiveKeys(user, LayerKeys()); }
 
 void RecordBeforeFlip(void* user) {
   SoundState& state = *static_cast<SoundState*>(user);
@@ -118,6 +122,7 @@ void AddLiveSoundLayer() {
   FrameLayer layer;
   layer.beforeFlip = LiveBeforeFlip;
   layer.afterMessages = LiveAfterMessages;
+  layer.heldKeys = LiveKeys;
   layer.user = &live;
   AddFrameLayer(layer);
 }

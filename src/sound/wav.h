@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/input_caps.h"
+
 constexpr int SOUND_RATE = 48000;
-// Longest sound we accept: far beyond any cue, and bounded before reading.
-constexpr size_t SOUND_MAX_SAMPLES = size_t{SOUND_RATE} * 10;
 
 // false + reason for anything but a mono 16-bit 48 kHz PCM file within the limit.
 bool DecodeWav(const uint8_t* data, size_t size, std::vector<int16_t>& samples, std::string& reason);

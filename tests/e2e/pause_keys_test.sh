@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Escape holds a game in play: the frame stands still under the pause screen
-# and held keys do nothing; Escape again lets it go on; Q while paused ends
+# and held keys do nothing, but the sound keys are applied and kept; Escape again lets it go on; Q while paused ends
 # the program with 0.
 source "$(dirname "$0")/lib.sh"
 start_display
@@ -30,6 +30,15 @@ xdotool keyup Down
 # The pause screen dims the frame: the panel's middle is near black.
 px=$(pixel_at 400 258)
 [ "$((16#${px:0:2}))" -lt 64 ] || fail "no dimmed panel (pixel $px)"
+
+# The sound keys work under the pause screen too: applied and kept at once.
+setting="$XDG_DATA_HOME/zumbo/sound"
+press m
+wait_until 10 grep -qx "sound off" "$setting" || fail "M under the pause screen kept no 'sound off'"
+press minus
+wait_until 10 grep -qx "volume 6" "$setting" || fail "- under the pause screen kept no lower volume"
+grep -qx "sound on" "$setting" || fail "a volume key under the pause screen did not switch sound on"
+[ "$(shot)" = "$paused" ] || fail "a sound key moved the game under the pause screen"
 
 press Escape
 moves || fail "the game did not go on after the second Escape"

@@ -3,53 +3,177 @@
 // Implements
 //   - One output stream: mono, signed 16-bit, 48 kHz, pulled in blocks of 512
 //     samples (about 11 ms) from the game's fill function on SDL's audio
-//     thread. SDL converts to whatever the device takes.
-//   - No device, no driver, or SDL's dummy or disk driver (which play nothing
-//     to anyone): one line on stderr and the game plays on silently.
-//   - A device lost while playing (its server went away, a headset unplugged):
-//     the device is closed, one line on stderr, the game plays on silently.
-//   - The stream holds while the game is paused, the window has lost its
-//     focus or is minimised.
+//     thread. It is the form the mixer renders and the form SDL's PulseAudio
+//     client hands the server as it is: nothing converts or resamples on our
+//     side (the server spreads it over its sink's channels).
+//   - A device that sleeps. An open stream costs its client four wake-ups
+//     per block (the server asks for a quarter of the buffer at a time), also
+//     while it plays silence, about 2 % of a core here; opening one costs
+//     about 2 ms of CPU once. So after IDLE_MS of silence the device is
+//     closed, and the next sound opens it again; while the game is held
+//     (paused, focus lost, minimised) it is closed as well.
+//   - Opening and closing on a thread of ours, the door, never the game's:
+//     a close waits for SDL's audio thread and the server (tens of ms), an
+//     open for the server. A sound played meanwhile waits in the mixer and
+//     starts with its first sample once the device is there.
+//   - No driver, or SDL's dummy or disk driver (which play nothing to
+//     anyone): one line on stderr and the game plays on silently. A device
+//     that cannot be opened, or is lost while playing (its server went away,
+//     a headset unplugged): one line, and silence until sound is started
+//     again.
 //
 // Does not implement
-//   - Choosing a device, reopening one that came back, recording.
+//   - Choosing a device, reopening one that came back by itself, recording.
 
 #include "platform/sdl/audio.h"
 
 #include <SDL.h>
 
+#include <pthread.h>
+
+#include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
 
-#include "platform/sdl/picture_file.h"
 #include "platform/platform.h"
+#include "platform/sdl/picture_file.h"
 #include "platform/sdl/sdl_state.h"
 
 namespace {
 
+// Silence before the device sleeps. A sleep and a wake cost about what 80 ms
+// of an open device does; cues in play often come a few hundred ms apart.
+constexpr int IDLE_MS = 150;
+constexpr int IDLE_BLOCKS = IDLE_MS * PLAT_AUDIO_RATE / 1000 / PLAT_AUDIO_BLOCK;
+
+constexpr uint64_t NEVER = ~uint64_t{0};
+
 struct AudioState {
-  SDL_AudioDeviceID device = 0;
-  PlatAudioFill fill = nullptr;
+  PlatAudioFill fill = nullptr;  // set before the door opens anything
   void* user = nullptr;
+  std::mutex fillLock;           // fill, and the game between PlatLockAudio and PlatUnlockAudio
+
+  // What the door acts on; under `door`.
+  std::mutex door;
+  std::condition_variable bell;
+  bool enabled = false;  // the game wants sound
+  bool held = false;     // paused, focus lost or minimised
+  bool failed = false;   // a device could not be opened or went away (said once)
+  bool quit = false;
+  uint64_t wakes = 0;       // PlatWakeAudio calls so far
+  uint64_t idleAt = NEVER;  // `wakes` as it was when the audio thread found silence
+  std::thread doorThread;
+
+  // The door's own, but read by the game's thread to match removal events.
+  std::atomic<SDL_AudioDeviceID> device{0};
+  std::atomic<uint64_t> wakesNow{0};  // `wakes`, for the audio thread
+  // The audio thread's own (reset by the door before each open).
+  int silentBlocks = 0;
+  uint64_t reported = NEVER;
+  // The game's thread only.
   bool gamePaused = false;
-  bool held = false;  // what the device was last told
 };
 AudioState audio;
-
-void SDLCALL Pull(void*, Uint8* stream, int length) {
-  audio.fill(audio.user, reinterpret_cast<int16_t*>(stream), length / 2);
-}
 
 void Say(const char* what, const char* detail) {
   std::fprintf(stderr, "zumbo: %s%s%s; playing on without sound\n", what, detail && *detail ? ": " : "",
                detail ? detail : "");
 }
 
+void SDLCALL Pull(void*, Uint8* stream, int length) {
+  // Read before the fill: a wake that comes after is newer than the silence
+  // found here, whatever the order the two locks are taken in.
+  const uint64_t wakes = audio.wakesNow.load(std::memory_order_acquire);
+  bool sounding;
+  {
+    std::lock_guard<std::mutex> lock(audio.fillLock);
+    sounding = audio.fill(audio.user, reinterpret_cast<int16_t*>(stream), length / 2);
+  }
+  if (sounding) {
+    audio.silentBlocks = 0;
+    return;
+  }
+  if (++audio.silentBlocks < IDLE_BLOCKS || audio.reported == wakes) return;
+  audio.reported = wakes;
+  {
+    std::lock_guard<std::mutex> lock(audio.door);
+    audio.idleAt = wakes;
+  }
+  audio.bell.notify_one();
+}
+
+// On the door's thread, or on the game's before the door exists.
+bool OpenDevice(std::string& error) {
+  SDL_AudioSpec want{};
+  want.freq = PLAT_AUDIO_RATE;
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = PLAT_AUDIO_BLOCK;
+  want.callback = Pull;
+  SDL_AudioSpec have{};
+  audio.silentBlocks = 0;
+  audio.reported = NEVER;
+  // No changes allowed: should a device take another form, SDL converts to
+  // it, so the mixer always sees the block and rate it was made for.
+  const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (!device) {
+    error = SDL_GetError();
+    return false;
+  }
+  audio.device = device;
+  SDL_PauseAudioDevice(device, 0);
+  return true;
+}
+
+void CloseDevice() {
+  const SDL_AudioDeviceID device = audio.device.exchange(0);
+  if (device) SDL_CloseAudioDevice(device);
+}
+
+void Door() {
+  pthread_setname_np(pthread_self(), "zumbo-sound");  // for top and perf
+  std::unique_lock<std::mutex> lock(audio.door);
+  while (!audio.quit) {
+    const bool want = audio.enabled && !audio.held && !audio.failed && audio.idleAt != audio.wakes;
+    if (want == (audio.device != 0)) {
+      audio.bell.wait(lock);
+      continue;
+    }
+    // The audio thread takes this lock to report silence, and a close waits
+    // for that thread: never hold it across an open or a close.
+    lock.unlock();
+    std::string error;
+    const bool opened = want ? OpenDevice(error) : (CloseDevice(), true);
+    lock.lock();
+    if (!opened && !audio.failed) {
+      audio.failed = true;
+      Say("no sound device", error.c_str());
+    }
+  }
+  lock.unlock();
+  CloseDevice();
+}
+
+void Ring() { audio.bell.notify_one(); }
+
 }  // namespace
 
 bool PlatOpenAudio(PlatAudioFill fill, void* user) {
   if (Plat.mode != PlatMode::Live || !Plat.initialised || !fill) return false;
-  if (audio.device) return true;
+  if (audio.doorThread.joinable()) {
+    {
+      std::lock_guard<std::mutex> lock(audio.door);
+      audio.enabled = true;
+      audio.failed = false;
+      audio.idleAt = NEVER;
+    }
+    Ring();
+    return true;
+  }
   if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     Say("no sound driver", SDL_GetError());
     return false;
@@ -60,36 +184,33 @@ bool PlatOpenAudio(PlatAudioFill fill, void* user) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
-  SDL_AudioSpec want{};
-  want.freq = PLAT_AUDIO_RATE;
-  want.format = AUDIO_S16SYS;
-  want.channels = 1;
-  want.samples = PLAT_AUDIO_BLOCK;
-  want.callback = Pull;
-  SDL_AudioSpec have{};
   audio.fill = fill;
   audio.user = user;
-  // No changes allowed: SDL converts the stream to the device's own format, so
-  // the mixer always sees the block and rate it was made for.
-  audio.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  if (!audio.device) {
-    Say("no sound device", SDL_GetError());
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return false;
-  }
-  audio.held = true;  // devices open paused
-  AudioApplyPause();
+  audio.enabled = true;
+  audio.failed = false;
+  audio.quit = false;
+  audio.idleAt = NEVER;
+  audio.held = audio.gamePaused || Plat.focusLost || Plat.minimised;
+  audio.doorThread = std::thread(Door);
   return true;
 }
 
-bool PlatAudioOpen() { return audio.device != 0; }
-
-void PlatLockAudio() {
-  if (audio.device) SDL_LockAudioDevice(audio.device);
+bool PlatAudioOpen() {
+  std::lock_guard<std::mutex> lock(audio.door);
+  return audio.enabled && !audio.failed;
 }
 
-void PlatUnlockAudio() {
-  if (audio.device) SDL_UnlockAudioDevice(audio.device);
+void PlatLockAudio() { audio.fillLock.lock(); }
+
+void PlatUnlockAudio() { audio.fillLock.unlock(); }
+
+void PlatWakeAudio() {
+  {
+    std::lock_guard<std::mutex> lock(audio.door);
+    ++audio.wakes;
+    audio.wakesNow.store(audio.wakes, std::memory_order_release);
+  }
+  Ring();
 }
 
 void PlatSetSoundPaused(bool paused) {
@@ -98,26 +219,42 @@ void PlatSetSoundPaused(bool paused) {
 }
 
 void PlatCloseAudio() {
-  if (audio.device) SDL_CloseAudioDevice(audio.device);
-  audio.device = 0;
-  audio.held = false;
+  if (audio.doorThread.joinable()) {
+    {
+      std::lock_guard<std::mutex> lock(audio.door);
+      audio.quit = true;
+    }
+    Ring();
+    audio.doorThread.join();
+  }
+  audio.enabled = false;
+  audio.failed = false;
+  audio.quit = false;
   if (SDL_WasInit(SDL_INIT_AUDIO)) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 void AudioApplyPause() {
-  if (!audio.device) return;
+  if (!audio.doorThread.joinable()) return;
   const bool hold = audio.gamePaused || Plat.focusLost || Plat.minimised;
-  if (hold == audio.held) return;
-  SDL_PauseAudioDevice(audio.device, hold ? 1 : 0);
-  audio.held = hold;
+  {
+    std::lock_guard<std::mutex> lock(audio.door);
+    if (hold == audio.held) return;
+    audio.held = hold;
+  }
+  Ring();
 }
 
 void AudioHandleEvent(const SDL_Event& event) {
-  if (event.type != SDL_AUDIODEVICEREMOVED || event.adevice.iscapture || !audio.device ||
+  if (event.type != SDL_AUDIODEVICEREMOVED || event.adevice.iscapture || event.adevice.which == 0 ||
       event.adevice.which != audio.device)
     return;
-  Say("the sound device went away", nullptr);
-  PlatCloseAudio();
+  {
+    std::lock_guard<std::mutex> lock(audio.door);
+    if (audio.failed) return;
+    audio.failed = true;
+    Say("the sound device went away", nullptr);
+  }
+  Ring();
 }
 
 bool PlatReadGameFile(const char* path, std::vector<uint8_t>& bytes, std::string& reason) {
