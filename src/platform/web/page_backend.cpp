@@ -168,6 +168,7 @@ bool PlatOpenAudio(PlatAudioFill, void*) { return false; }
 bool PlatAudioOpen() { return false; }
 void PlatLockAudio() {}
 void PlatUnlockAudio() {}
+void PlatWakeAudio() {}
 void PlatSetSoundPaused(bool) {}
 void PlatCloseAudio() {}
 
