@@ -108,6 +108,7 @@
   function say(text) {
     message.textContent = text;
     message.hidden = false;
+    document.getElementById('stage').classList.add('ended');
   }
 
   // ---- The game ---------------------------------------------------------------
