@@ -14,6 +14,11 @@ The peers are Debian's `cuyo` and `ltris`; this script installs them when
 they are missing (and only this script: the game needs neither). Each runs
 with a private empty HOME, so no settings of a previous run apply.
 
+Beside them runs bench/live/present_floor (built into BUILD_DIR/bench/live/)
+when it is there: an SDL window that only pumps its events and presents one
+rectangle the size of the title's rocking entry at 60 Hz, what any animated
+first screen pays for being shown; and the same window presenting nothing.
+
 Prints a table: game CPU, X server CPU and their sum, and Zumbo's sum against
 the best peer's. Reports figures and never fails on them; exits non-zero only
 when it could not measure.
@@ -99,6 +104,9 @@ def main():
     if not args.no_install:
         install_peers()
     games = [("Zumbo", [game], root)]
+    floor = os.path.join(os.path.abspath(args.build_dir), "bench", "live", "present_floor")
+    if os.path.exists(floor):
+        games += [("Floor", [floor], None), ("Pump", [floor, "pump"], None)]
     for name, _, path in PEERS:
         if os.path.exists(path):
             games.append((name, [path], None))
@@ -125,7 +133,10 @@ def main():
         x = statistics.median(r[1] for r in results[name])
         sums[name] = statistics.median(r[0] + r[1] for r in results[name])
         print(f"  {name:<6} {g:7.2f} % {x:8.2f} % {sums[name]:8.2f} %")
-    peers = {name: s for name, s in sums.items() if name != "Zumbo"}
+    if "Floor" in sums:
+        print("  (Floor: a window presenting one 248 x 130 rectangle at 60 Hz, nothing else; "
+              "Pump: the same window presenting nothing)")
+    peers = {name: s for name, s in sums.items() if name not in ("Zumbo", "Floor", "Pump")}
     figures = {"title_with_x_pct": sums["Zumbo"]}
     if peers:
         best = min(peers, key=peers.get)
