@@ -10,7 +10,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
-#include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
@@ -102,9 +101,10 @@ void SharedPresent(const PixelRect& area) {
 
 bool SharedPresentHasNews() {
   if (!shared.attached) return true;
-  if (XEventsQueued(shared.display, QueuedAlready) > 0) return true;
-  pollfd connection{ConnectionNumber(shared.display), POLLIN, 0};
-  return poll(&connection, 1, 0) != 0;
+  // After reading, not only already: a flush may have read events from the
+  // connection into the library's own queue, where a look at the socket
+  // would no longer find them. One read that finds nothing, no flush.
+  return XEventsQueued(shared.display, QueuedAfterReading) > 0;
 }
 
 void SharedPresentClose() {

@@ -29,7 +29,7 @@ bool SharedPresentIsOpen();
 // Shows the rectangle of the image in the window (the same place), queued
 // and flushed; it does not wait for the server to have read it.
 void SharedPresent(const PixelRect& area);
-// Whether events may be waiting: read already, or bytes on the connection.
+// Whether events are waiting: read already, or bytes on the connection.
 bool SharedPresentHasNews();
 // Before the window goes.
 void SharedPresentClose();
