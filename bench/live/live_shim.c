@@ -2,7 +2,8 @@
 // game itself keeps no clock of its own and writes no files.
 //
 // Wraps the present (SDL_RenderPresent, SDL_UpdateWindowSurface,
-// SDL_UpdateWindowSurfaceRects) and the frame wait (an absolute
+// SDL_UpdateWindowSurfaceRects, and XShmPutImage, by which the game presents
+// its shared image on X11) and the frame wait (an absolute
 // clock_nanosleep on CLOCK_MONOTONIC from the presenting thread). Records
 // stay in memory while the game runs, so the measurement costs no I/O per
 // frame, and are written once when the process exits.
@@ -25,6 +26,8 @@
 //   call <name> <count> <thread_cpu>
 #define _GNU_SOURCE
 #include <SDL.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XShm.h>
 #include <dlfcn.h>
 #include <inttypes.h>
 #include <pthread.h>
@@ -116,7 +119,7 @@ __attribute__((constructor)) static void ShimLoad(void) {
   X(SDL_RenderPresent) X(SDL_UpdateWindowSurface) X(SDL_UpdateWindowSurfaceRects)        \
   X(SDL_RenderClear) X(SDL_RenderFillRect) X(SDL_RenderCopy) X(SDL_RenderCopyExF)       \
   X(SDL_SetRenderTarget) X(SDL_UpdateTexture) X(SDL_CreateTexture) X(SDL_PollEvent)      \
-  X(SDL_PumpEvents)
+  X(SDL_PumpEvents) X(XShmPutImage)
 #define CALL_ID(name) CALL_##name,
 enum { CALL_LIST(CALL_ID) CALL_COUNT };
 #define CALL_NAME(name) #name,
@@ -244,6 +247,39 @@ int SDL_UpdateWindowSurface(SDL_Window* window) {
   const int64_t start = CallStart();
   const int result = real(window);
   CallEnd(CALL_SDL_UpdateWindowSurface, start);
+  EndPresent(rec);
+  return result;
+}
+
+// The shared image the game draws in: its pixels are the frame.
+static void ProbeImage(PresentRecord* rec, const XImage* image) {
+  if (!rec || !probeCount) return;
+  const int64_t start = ThreadCpu();
+  for (int i = 0; i < probeCount; ++i) {
+    const SDL_Rect* r = &probes[i];
+    uint64_t h = 1469598103934665603ull;
+    if (image->bits_per_pixel != 32 || r->x + r->w > image->width || r->y + r->h > image->height) {
+      rec->hash[i] = 0;
+      continue;
+    }
+    for (int y = r->y; y < r->y + r->h; ++y) {
+      const unsigned char* row = (const unsigned char*)image->data + (size_t)y * image->bytes_per_line;
+      h = Fnv1a(h, row + (size_t)r->x * 4, (size_t)r->w * 4);
+    }
+    rec->hash[i] = h;
+  }
+  rec->probeCpu = ThreadCpu() - start;
+}
+
+Bool XShmPutImage(Display* display, Drawable d, GC gc, XImage* image, int srcX, int srcY, int dstX, int dstY,
+                  unsigned int width, unsigned int height, Bool sendEvent) {
+  static Bool (*real)(Display*, Drawable, GC, XImage*, int, int, int, int, unsigned int, unsigned int, Bool);
+  if (!real) BindReal(&real, "XShmPutImage");
+  PresentRecord* rec = BeginPresent();
+  ProbeImage(rec, image);
+  const int64_t start = CallStart();
+  const Bool result = real(display, d, gc, image, srcX, srcY, dstX, dstY, width, height, sendEvent);
+  CallEnd(CALL_XShmPutImage, start);
   EndPresent(rec);
   return result;
 }
