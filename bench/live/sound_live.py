@@ -10,13 +10,21 @@ device open, playing silence), and no device at all (SDL's dummy driver).
 From frame 120 to frame 900 of each: the game's CPU as a share of one core
 (and the sound server's beside it when sound is on); VmHWM just before the
 game is closed. The sound test's own run gives the latency from a cue's frame
-to its first sample at the sink (median over the run's cues). Reports
-figures, never fails on them.
+to its first sample at the sink (median over the run's cues, and over those
+that came after half a second of silence, when the device was asleep).
+
+Then the same cues without the game, through the same kind of device, played
+by our mixer and by SDL2_mixer, and a device playing nothing beside them
+(bench/live/sound_paths.cpp), taking turns twice: each way's CPU, peak memory
+and the time from a play call to the block that carries it. Reports figures,
+never fails on them.
 """
 import argparse
 import os
 import shutil
+import json
 import signal
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -90,6 +98,26 @@ def run(build, tmp, env, name, pulse_pid):
             proc.kill()
 
 
+def paths(build, env):
+    """Medians over two turns of each way of playing the script's cues."""
+    lines = subprocess.run([os.path.join(build, "tools/zumbo-replay"), "--seed", "0", "--script",
+                            os.path.join(ROOT, "tests/sound/chain_two.script"), "--frames", "960", "--sounds"],
+                           check=True, capture_output=True).stdout.decode().splitlines()
+    schedule = "".join("%d %s\n" % (o["f"], name) for o in map(json.loads, lines) for name in o["sounds"])
+    got = {}
+    for _ in range(2):
+        for way in ("silent", "ours", "sdl_mixer"):
+            run = subprocess.run([os.path.join(build, "bench/live/sound_paths"), way, os.path.join(ROOT, "resource")],
+                                 input=schedule.encode(), env=env, capture_output=True)
+            if run.returncode != 0:
+                print("sound_paths %s: %s" % (way, run.stderr.decode().strip()), file=sys.stderr)
+                continue
+            for line in run.stdout.decode().splitlines():
+                key, value = line.split()
+                got.setdefault((way, key), []).append(float(value))
+    return {k: statistics.median(v) for k, v in got.items()}
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build")
@@ -98,6 +126,7 @@ def main():
     build = os.path.abspath(args.build)
     tmp = tempfile.mkdtemp()
     procs = []
+    latency, ways = {}, {}
     try:
         read_fd, write_fd = os.pipe()
         xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x768x24",
@@ -134,9 +163,11 @@ def main():
             ROOT=ROOT, REPLAY=os.path.join(build, "tools/zumbo-replay"),
             SHIM=os.path.join(build, "tests/frame-keys-shim.so"), SOUND_FIGURES=latency_file),
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        latency = None
         if os.path.exists(latency_file):
-            latency = float(open(latency_file).read().split()[1])
+            for line in open(latency_file):
+                key, value = line.split()
+                latency[key] = float(value)
+        ways = paths(build, dict(env, SDL_AUDIODRIVER="pulseaudio"))
     finally:
         for p in reversed(procs):
             p.terminate()
@@ -153,8 +184,11 @@ def main():
     if on and none:
         figures["sound_cost_cpu_pct"] = on["cpu"] - none["cpu"]
         figures["sound_cost_mib"] = on["vmhwm"] - none["vmhwm"]
-    if latency is not None:
-        figures["sound_latency_ms"] = latency
+    figures.update(latency)
+    for way in ("silent", "ours", "sdl_mixer"):
+        for key in ("cpu_pct", "vmhwm_mib", "latency_ms"):
+            if (way, key) in ways:
+                figures["sound_path_%s_%s" % (way, key)] = ways[(way, key)]
     for key, value in figures.items():
         print("%s %.3f" % (key, value))
     if args.figures:

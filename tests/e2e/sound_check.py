@@ -93,8 +93,12 @@ def chain(raw_path, times_path, frames_path, replay, script, resource, figures=N
         return lo + k
 
     latencies = []
+    after_silence = []  # cues heard after half a second with nothing playing
+    ringing_until = -1.0
     found = {}
     for frame, name in cues:
+        quiet_before = frame / 60 - ringing_until >= 0.5
+        ringing_until = max(ringing_until, frame / 60 + len(sound(name)) / RATE)
         if frame not in frame_ns:
             continue
         at = find(name, frame)
@@ -102,6 +106,8 @@ def chain(raw_path, times_path, frames_path, replay, script, resource, figures=N
             continue
         found[(frame, name)] = at
         latencies.append((ns_of(at, frame_ns[frame]) - frame_ns[frame]) / 1e6)
+        if quiet_before:
+            after_silence.append(latencies[-1])
         if os.environ.get("SOUND_CHECK_VERBOSE"):
             print("  %s frame %d: %.1f ms" % (name, frame, latencies[-1]))
     if not latencies:
@@ -144,9 +150,14 @@ def chain(raw_path, times_path, frames_path, replay, script, resource, figures=N
         sys.exit("FAIL: the second clear is not higher than the first")
     print("latency from a cue's frame to the sink: median %.1f ms over %d cues (min %.1f, max %.1f)"
           % (latency, len(latencies), min(latencies), max(latencies)))
+    if after_silence:
+        print("  of them after half a second of silence: median %.1f ms over %d cues"
+              % (np.median(after_silence), len(after_silence)))
     if figures:
         with open(figures, "w") as f:
             f.write("sound_latency_ms %.1f\n" % latency)
+            if after_silence:
+                f.write("sound_latency_after_silence_ms %.1f\n" % np.median(after_silence))
 
 
 if __name__ == "__main__":

@@ -3,9 +3,10 @@
 # (its own runtime folder), the real game in a real window under Xvfb, a
 # chain of two played frame-exactly from a replay script, the sink recorded
 # with parec. The chain's clears must be heard at their frames, the second
-# higher than the first. Then the faults: no device (SDL's dummy driver, a
-# driver that does not exist) and the server killed mid-game: the game plays
-# on, says so once, and ends with 0 when closed.
+# higher than the first, and between sounds the game's stream must go. Then
+# the faults: no device (SDL's dummy driver, a driver that does not exist)
+# and the server killed mid-game: the game plays on, says so once, and ends
+# with 0 when closed.
 #
 # SOUND_FIGURES=FILE also writes the latency figure there (make bench).
 source "$(dirname "$0")/lib.sh"
@@ -47,6 +48,8 @@ run_game() {
   wait_window
 }
 
+no_game_stream() { local streams; streams=$(pactl list sink-inputs short) && [ -z "$streams" ]; }
+
 frames_done() { [ -s "$FRAMES" ] && tail -n 1 "$FRAMES" | awk '{print $2}' || echo 0; }
 
 wait_frames() {
@@ -66,6 +69,8 @@ chain_heard() {
   run_game
   wait_frames 900 60
   sleep 0.5  # the last clear rings out into the recording
+  # Between its sounds the game keeps no stream open on the server.
+  wait_until 20 no_game_stream || fail "the game's sound stream stayed open through the silences"
   kill "$RECORD_PID"; wait "$RECORD_PID" 2>/dev/null || true; RECORD_PID=
   close_expecting_zero "the game with sound"
   [ ! -s "$tmp/stderr" ] || fail "the game said: $(cat "$tmp/stderr")"
