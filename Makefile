@@ -35,7 +35,8 @@ deb: deps
 	cmake --build --preset package -j $(JOBS)
 	cd build/package && cpack
 
-test: everything
+# The web tests (label web) need the page and the node replay tool: make web.
+test: everything web
 	ctest --preset release -j $(JOBS)
 
 build/asan/build.ninja: | deps
@@ -45,7 +46,7 @@ build/asan/build.ninja: | deps
 # (the end-to-end runs in a window stay in the release build).
 test-asan: deps build/asan/build.ninja
 	cmake --build --preset asan -j $(JOBS)
-	ctest --preset asan -j $(JOBS) -LE e2e
+	ctest --preset asan -j $(JOBS) -LE 'e2e|web'
 
 bench: everything
 	bench/run-all build/release
