@@ -61,10 +61,8 @@ bool SharedPresentOpen(SDL_Window* window, int width, int height, SharedPixels& 
     return false;
   }
   void* memory = shmat(shared.segment.shmid, nullptr, 0);
-  // Marked for removal at once: the kernel frees it when both sides have
-  // let go, however the game ends.
-  shmctl(shared.segment.shmid, IPC_RMID, nullptr);
   if (memory == reinterpret_cast<void*>(-1)) {
+    shmctl(shared.segment.shmid, IPC_RMID, nullptr);
     SharedPresentClose();
     return false;
   }
@@ -78,6 +76,9 @@ bool SharedPresentOpen(SDL_Window* window, int width, int height, SharedPixels& 
   const bool sent = XShmAttach(display, &shared.segment);
   XSync(display, False);
   XSetErrorHandler(previous);
+  // Both sides hold it now (or the server never will): marked for removal,
+  // the kernel frees it when both have let go, however the game ends.
+  shmctl(shared.segment.shmid, IPC_RMID, nullptr);
   if (!sent || attachRefused) {
     SharedPresentClose();
     return false;
