@@ -237,6 +237,107 @@ async function test(name, body) {
     assert.ok(platform.active());
   });
 
+  // ---- Sound ------------------------------------------------------------------
+
+  await test('a page without WebAudio plays on silently, saying so once', async () => {
+    const lines = [];
+    const error = console.error;
+    console.error = (line) => lines.push(line);
+    try {
+      assert.strictEqual(platform.sound.start(), false);
+    } finally {
+      console.error = error;
+    }
+    assert.strictEqual(lines.length, 1);
+    assert.match(lines[0], /no WebAudio/);
+    assert.strictEqual(platform.sound.wanted(), 0, 'nothing is mixed for no one');
+  });
+
+  // A stand-in AudioContext whose clock the test moves.
+  const calls = [];
+  let workletCode = null;
+  class FakeContext {
+    constructor(options) {
+      this.sampleRate = options.sampleRate;
+      this.state = 'suspended';
+      this.currentTime = 0;
+      this.destination = {};
+      this.audioWorklet = { addModule: async (url) => { workletCode = url; } };
+    }
+    resume() { calls.push('resume'); this.state = 'running'; return Promise.resolve(); }
+    suspend() { calls.push('suspend'); this.state = 'suspended'; return Promise.resolve(); }
+    close() { this.state = 'closed'; return Promise.resolve(); }
+  }
+  const posted = [];
+  global.AudioContext = FakeContext;
+  global.AudioWorkletNode = class {
+    constructor(context, name, options) { this.name = name; this.options = options; this.port = { postMessage: (m) => posted.push(m) }; }
+    connect() {}
+  };
+  global.Blob = class { constructor(parts) { this.text = parts.join(''); } };
+  global.URL = { createObjectURL: (blob) => blob.text };
+
+  await test('the audio thread plays the blocks in order and fades out when they run short', async () => {
+    assert.ok(platform.sound.start());
+    await flush();
+    assert.strictEqual(platform.sound.context.sampleRate, 48000);
+    // The processor's source runs where the browser's audio thread would.
+    let Processor = null;
+    class AudioWorkletProcessor { constructor() { this.port = {}; } }
+    vm.runInNewContext(workletCode, {
+      AudioWorkletProcessor, registerProcessor: (name, cls) => { assert.strictEqual(name, 'zumbo-sound'); Processor = cls; },
+    });
+    const processor = new Processor();
+    processor.port.onmessage({ data: new Float32Array([0.1, 0.2, 0.3]) });
+    processor.port.onmessage({ data: new Float32Array([0.5, 0.5]) });
+    const out = new Float32Array(128);
+    assert.ok(processor.process([], [[out]]));
+    assert.deepStrictEqual(Array.from(out.subarray(0, 5)), [0.1, 0.2, 0.3, 0.5, 0.5].map(Math.fround));
+    // Past the last sample: no step, a glide down towards silence.
+    for (let i = 5; i < 128; ++i) {
+      assert.ok(out[i] < out[i - 1] && out[i] > 0 && out[i - 1] - out[i] < 0.01, 'sample ' + i);
+    }
+    processor.port.onmessage({ data: new Float32Array([0.7]) });
+    processor.port.onmessage({ data: 'clear' });
+    processor.process([], [[out]]);
+    assert.ok(out[0] < 0.5, 'a cleared queue plays nothing of its blocks');
+  });
+
+  await test('sound waits for the first key, keeps three frames queued, rests with the game', async () => {
+    const sound = platform.sound;
+    const context = sound.context;
+    sound.hold(false, false);
+    assert.strictEqual(context.state, 'suspended', 'no sound before the player does something');
+    assert.strictEqual(sound.wanted(), -800, 'mixed at the game pace and dropped');
+    fire('window', 'keydown', key('KeyM'));
+    fire('window', 'keyup', key('KeyM'));
+    assert.strictEqual(context.state, 'running');
+    assert.strictEqual(sound.wanted(), 2400);
+    sound.push(new Int16Array(2400).fill(16384));
+    assert.strictEqual(posted.length, 1);
+    assert.strictEqual(posted[0][0], 0.5);
+    assert.strictEqual(sound.wanted(), 0);
+    context.currentTime = 800 / 48000;
+    assert.strictEqual(sound.wanted(), 800, 'one frame played, one frame topped up');
+    context.currentTime = 1;
+    assert.strictEqual(sound.wanted(), 2400, 'after running dry the queue starts again from now');
+    for (const [asleep, paused, hidden] of [[true, false, false], [false, true, false], [false, false, true]]) {
+      calls.length = 0;
+      sound.hold(asleep, paused);
+      document.hidden = hidden;
+      fire('document', 'visibilitychange');
+      assert.strictEqual(context.state, 'suspended', JSON.stringify([asleep, paused, hidden]));
+      assert.strictEqual(sound.wanted(), 0);
+      sound.hold(false, false);
+      document.hidden = false;
+      fire('document', 'visibilitychange');
+      assert.strictEqual(context.state, 'running');
+    }
+    assert.strictEqual(posted[posted.length - 1], 'clear', 'falling asleep drops the queued silence');
+    sound.close();
+    assert.strictEqual(context.state, 'closed');
+  });
+
   console.log(passed + ' passed, ' + failed + ' failed');
   process.exit(failed ? 1 : 0);
 })();

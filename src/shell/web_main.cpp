@@ -1,12 +1,12 @@
 // The game in a web page (the browser build's program). The same game, the
-// same overlay around it as on the desktop (records kept in the browser's
-// storage; no sound), plus a read-only view of the run for the page's test
+// same overlay and sound around it as on the desktop (records and the sound
+// setting kept in the browser's storage; the sounds made in memory by the
+// generator's synthesis instead of fetched), plus a read-only view of the run for the page's test
 // hook (web/page.js: window.zumboTest).
 #include <emscripten.h>
 
 #include <cstdint>
 #include <cstdlib>
-#include <ctime>
 #include <string>
 
 #include "frame_json.h"
@@ -17,6 +17,7 @@
 #include "shell/frame_layers.h"
 #include "shell/scene_view.h"
 #include "shell/session.h"
+#include "sound/sound_layer.h"
 #include "userdata/user_files.h"
 
 // clang-format off
@@ -108,17 +109,18 @@ EMSCRIPTEN_KEEPALIVE const char* zumbo_view_frame_json() {
 }  // extern "C"
 
 int main() {
-  // The run is seeded from the clock, or from ?seed=N to play a given game.
-  // The platform takes a given seed only with the input coming from a run;
-  // here that run reads the live pad, so the game plays as it always does.
-  // (The platform's calendar then reads the seed: records are dated with
-  // the time the page started.)
-  int32_t seed = static_cast<int32_t>(std::time(nullptr));
-  PageSeedParameter(&seed);
-  ScriptedRun run;
-  run.seed = seed;
-  run.padWord = LivePad;
-  PlatUseWatch(run);
+  // The run is seeded from the clock, or from ?seed=N to play a given game
+  // (a test's run). The platform takes a given seed only with the input
+  // coming from a run; here that run reads the live pad, so the game plays as
+  // it always does. Only then: the platform's calendar reads the seed too,
+  // and a player's records would be dated with it.
+  int32_t seed = 0;
+  if (PageSeedParameter(&seed)) {
+    ScriptedRun run;
+    run.seed = seed;
+    run.padWord = LivePad;
+    PlatUseWatch(run);
+  }
 
   OverlayOptions overlay;
   overlay.dataDir = UserDataDir();
@@ -126,6 +128,10 @@ int main() {
   overlay.recordRun = false;
   PageRestoreUserFiles(overlay.dataDir.c_str());
   AddOverlayLayers(overlay);
+  // The sounds are made over the first frames (the generator's work would
+  // otherwise hold back the first title frame); the setting lives in the
+  // player's folder, which is kept with the records.
+  AddLiveSoundLayer(SoundSource::Made);
   // After the overlay: the records it writes at a game's end are then copied
   // in the same frame.
   AddFrameLayer(FrameLayer{ViewBeforeFlip, ViewAfterMessages, nullptr});

@@ -23,5 +23,11 @@ struct SoundBank {
 // into `problems`, empty when all loaded.
 SoundBank LoadSoundBank(std::string& problems);
 
+// The same bank made by the generator's synthesis instead of read from the
+// files (the page ships none), one sound a call so the work can be spread
+// over frames: makes the first sound still missing. false once every sound is
+// made.
+bool MakeNextSound(SoundBank& bank);
+
 // The bank index a cue plays.
 int SoundIndexOf(const Cue& cue);

@@ -16,6 +16,8 @@ namespace {
 // thread: touched only between PlatLockAudio and PlatUnlockAudio.
 struct SoundState {
   bool started = false;
+  SoundSource source = SoundSource::Files;
+  bool making = false;  // sounds still to be made, one a frame
   CueWatch watch;
   std::vector<Cue> cues;
   SoundBank bank;
@@ -53,12 +55,18 @@ void LiveBeforeFlip(void* user) {
     state.started = true;
     state.settingsPath = SoundSettingsPath();
     state.settings = LoadSoundSettings(state.settingsPath);
-    LoadBank(state);
+    if (state.source == SoundSource::Files) LoadBank(state);
+    state.making = state.source == SoundSource::Made;
     ApplySettings(state);
     // The first volume is where the gain starts, not something to glide to.
     state.mixer.gain = state.mixer.volume;
     // Switched off, the game starts no device at all.
     if (state.settings.on) PlatOpenAudio(Fill, &state);
+  }
+  if (state.making) {
+    PlatLockAudio();
+    state.making = MakeNextSound(state.bank);
+    PlatUnlockAudio();
   }
   state.cues.clear();
   WatchFrame(state.watch, CurrentScene.title, CurrentScene.puzzle, state.cues);
@@ -118,7 +126,8 @@ void RecordBeforeFlip(void* user) {
 
 }  // namespace
 
-void AddLiveSoundLayer() {
+void AddLiveSoundLayer(SoundSource source) {
+  live.source = source;
   FrameLayer layer;
   layer.beforeFlip = LiveBeforeFlip;
   layer.afterMessages = LiveAfterMessages;

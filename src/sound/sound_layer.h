@@ -14,9 +14,14 @@
 // sample k * SOUND_FRAME_SAMPLES of a recording.
 constexpr int SOUND_FRAME_SAMPLES = 800;
 
+// Where the live layer's sounds come from: the files in resource/, or made in
+// memory by the generator's own synthesis, one sound a frame from the first
+// frame on (a cue whose sound is not made yet is silent).
+enum class SoundSource { Files, Made };
+
 // The game's sound: registers the live layer (call before RunGame). The
 // device is opened on the first frame; no device means silence and one line.
-void AddLiveSoundLayer();
+void AddLiveSoundLayer(SoundSource source = SoundSource::Files);
 
 struct SoundRecording {
   bool render = false;          // mix the cues into `audio`

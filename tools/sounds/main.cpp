@@ -6,7 +6,7 @@
 
 #include "sound/sound_bank.h"
 #include "sound/wav.h"
-#include "synth.h"
+#include "sound/synth.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

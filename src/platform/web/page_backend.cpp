@@ -14,8 +14,12 @@
 //     on-screen buttons, the first gamepad (35 % dead zone; Start pauses,
 //     Back quits)
 //   - a hidden or unfocused page stands still as an unfocused window does
+//   - sound through WebAudio: the mixer is pulled at every frame end, just
+//     enough to keep a short queue ahead of the browser's audio thread
+//     (page_platform.js); it starts on the player's first key or touch (the
+//     browsers' autoplay rule) and stands still with the game
 // Does not implement:
-//   - sound (the page loads no sound files), archives (it ships plain
+//   - archives (it ships plain
 //     folders), shots, reading pixels back, the scripted and offscreen
 //     modes (the replay tool's web build has its own backend,
 //     web_backend.cpp)
@@ -57,6 +61,14 @@ EM_JS(int, PageActive, (), { return Module.zumboPlatform.active() ? 1 : 0; });
 EM_JS(void, PageResetClock, (), { Module.zumboPlatform.resetClock(); });
 EM_JS(int, PageTakeRedraw, (), { return Module.zumboPlatform.takeRedraw() ? 1 : 0; });
 
+EM_JS(int, PageAudioStart, (), { return Module.zumboPlatform.sound.start() ? 1 : 0; });
+EM_JS(int, PageAudioWanted, (), { return Module.zumboPlatform.sound.wanted(); });
+EM_JS(void, PageAudioPush, (const int16_t* samples, int count), {
+  Module.zumboPlatform.sound.push(HEAP16.subarray(samples >> 1, (samples >> 1) + count));
+});
+EM_JS(void, PageAudioHold, (int asleep, int paused), { Module.zumboPlatform.sound.hold(asleep !== 0, paused !== 0); });
+EM_JS(void, PageAudioClose, (), { Module.zumboPlatform.sound.close(); });
+
 EM_ASYNC_JS(void, PageWaitFrame, (), { await Module.zumboPlatform.waitFrame(); });
 EM_ASYNC_JS(void, PageWaitNews, (int timeoutMs), { await Module.zumboPlatform.waitNews(timeoutMs); });
 EM_ASYNC_JS(void, PageWaitActive, (), { await Module.zumboPlatform.waitActive(); });
@@ -69,6 +81,46 @@ struct BackendImage {
 };
 
 namespace {
+
+// The sound as the game sees it. The page has one thread: fill runs only in
+// PumpAudio, between two frames, so the lock calls have nothing to do.
+struct PageAudio {
+  PlatAudioFill fill = nullptr;
+  void* user = nullptr;
+  bool open = false;
+  bool paused = false;        // the pause screen
+  bool asleep = false;        // silent for a while: the browser's audio rests
+  int silentSamples = 0;
+  int16_t block[PLAT_AUDIO_BLOCK];
+};
+PageAudio audio;
+
+// After this much silence the page lets the browser's audio rest (longer than
+// the desktop device's sleep: waking the browser's audio takes longer).
+constexpr int AUDIO_SLEEP_SAMPLES = PLAT_AUDIO_RATE;
+
+// Brings the browser's queue up to its length with the mixer's next samples.
+// Before the player's first key the browser plays nothing, and the mixer's
+// samples are dropped at the game's pace, so a cue of the title is not
+// heard late all at once.
+void PumpAudio() {
+  if (!audio.open || audio.paused || audio.asleep) return;
+  int wanted = PageAudioWanted();
+  const bool drop = wanted < 0;
+  if (drop) wanted = -wanted;
+  while (wanted > 0) {
+    const int count = wanted < PLAT_AUDIO_BLOCK ? wanted : PLAT_AUDIO_BLOCK;
+    const bool heard = audio.fill(audio.user, audio.block, count);
+    if (!drop) PageAudioPush(audio.block, count);
+    wanted -= count;
+    audio.silentSamples = heard ? 0 : audio.silentSamples + count;
+    if (audio.silentSamples >= AUDIO_SLEEP_SAMPLES) {
+      audio.asleep = true;
+      PageAudioHold(audio.asleep, audio.paused);
+      return;
+    }
+  }
+}
 
 void Present() {
   // The browser may have dropped the canvas's pixels (a page in the
@@ -99,6 +151,7 @@ void BackendShutdown() {}
 
 void BackendPresent() {
   Present();
+  PumpAudio();
   PageWaitFrame();
 }
 
@@ -162,15 +215,40 @@ ResourcePlace BackendFindGameFolder(const char*) { return ResourcePlace{}; }
 void BackendFilterChanged() {}
 void BackendSetArchiveExtension(const char*) {}
 
-// No sound: the game's sound files would more than double what the page
-// loads before its title shows.
-bool PlatOpenAudio(PlatAudioFill, void*) { return false; }
-bool PlatAudioOpen() { return false; }
+bool PlatOpenAudio(PlatAudioFill fill, void* user) {
+  if (audio.open) return true;
+  // A page without WebAudio says so once on the console and plays on.
+  if (!PageAudioStart()) return false;
+  audio.fill = fill;
+  audio.user = user;
+  audio.open = true;
+  audio.asleep = false;
+  audio.silentSamples = 0;
+  PageAudioHold(audio.asleep, audio.paused);
+  return true;
+}
+
+bool PlatAudioOpen() { return audio.open; }
 void PlatLockAudio() {}
 void PlatUnlockAudio() {}
-void PlatWakeAudio() {}
-void PlatSetSoundPaused(bool) {}
-void PlatCloseAudio() {}
+
+void PlatWakeAudio() {
+  audio.silentSamples = 0;
+  if (!audio.open || !audio.asleep) return;
+  audio.asleep = false;
+  PageAudioHold(audio.asleep, audio.paused);
+}
+
+void PlatSetSoundPaused(bool paused) {
+  audio.paused = paused;
+  if (audio.open) PageAudioHold(audio.asleep, audio.paused);
+}
+
+void PlatCloseAudio() {
+  if (!audio.open) return;
+  audio.open = false;
+  PageAudioClose();
+}
 
 bool PlatReadGameFile(const char* path, std::vector<uint8_t>& bytes, std::string& reason) {
   bytes.clear();

@@ -317,6 +317,7 @@ var ZumboPlatform = (function () {
   function active() { return !document.hidden && state.focused; }
 
   function onAwayChange() {
+    sound.update();
     if (!active()) {
       state.wentAway = true;
       releaseAll();
@@ -392,6 +393,168 @@ var ZumboPlatform = (function () {
     return new Promise((resolve) => { state.activeWaiter = resolve; });
   }
 
+  // ---- Sound --------------------------------------------------------------------
+
+  // The samples on their way to the speakers: blocks handed over by the game,
+  // taken 128 at a time by the browser's audio thread. When the game falls
+  // behind, the last sample fades to silence instead of stopping dead (a stop
+  // from a sample far from zero is a click). Self-contained: it is also the
+  // audio thread's own code, as source text.
+  function soundQueue() {
+    const FADE = 0.995;
+    const blocks = [];
+    let at = 0, last = 0;
+    return {
+      add(block) { blocks.push(block); },
+      queued() {
+        let n = -at;
+        for (const b of blocks) n += b.length;
+        return n;
+      },
+      clear() { blocks.length = 0; at = 0; },
+      take(out) {
+        let i = 0;
+        while (i < out.length && blocks.length > 0) {
+          const block = blocks[0];
+          const n = Math.min(out.length - i, block.length - at);
+          out.set(block.subarray(at, at + n), i);
+          i += n;
+          at += n;
+          if (at === block.length) { blocks.shift(); at = 0; }
+        }
+        if (i > 0) last = out[i - 1];
+        for (; i < out.length; ++i) { last *= FADE; out[i] = last; }
+      },
+    };
+  }
+
+  // The audio thread's processor: plays what the page posts, in order.
+  function soundProcessor(makeQueue) {
+    registerProcessor('zumbo-sound', class extends AudioWorkletProcessor {
+      constructor() {
+        super();
+        this.queue = makeQueue();
+        this.port.onmessage = (event) => {
+          if (event.data === 'clear') this.queue.clear(); else this.queue.add(event.data);
+        };
+      }
+      process(inputs, outputs) {
+        this.queue.take(outputs[0][0]);
+        return true;
+      }
+    });
+  }
+
+  const SOUND_RATE = 48000;
+  // The queue kept ahead of the audio thread: three game frames, so a frame
+  // that comes a frame late is still heard without a gap.
+  const SOUND_AHEAD = 2400;
+  // Where the browser has only the old ScriptProcessorNode (an insecure
+  // page has no AudioWorklet), the page's own thread takes blocks this long.
+  const SCRIPT_BLOCK = 1024;
+
+  const sound = {
+    context: null,
+    post: null,          // hands a block to the audio thread once it is ready
+    clearQueue: null,
+    end: 0,              // the queue's end, in samples of the context's clock
+    unlocked: false,     // the player has pressed a key or touched the page
+    asleep: true, paused: false,
+
+    // Creates the browser's audio, waiting for the player's first key or
+    // touch. false, said once on the console, without WebAudio.
+    start() {
+      const Context = typeof AudioContext !== 'undefined' ? AudioContext
+        : typeof webkitAudioContext !== 'undefined' ? webkitAudioContext : null;
+      if (!Context) {
+        console.error('zumbo: this browser has no WebAudio; the game plays on without sound');
+        return false;
+      }
+      try {
+        this.context = new Context({ sampleRate: SOUND_RATE, latencyHint: 'interactive' });
+      } catch (e) {
+        console.error('zumbo: the browser gave no sound (' + e.message + '); the game plays on without sound');
+        return false;
+      }
+      const context = this.context;
+      if (context.audioWorklet && typeof AudioWorkletNode !== 'undefined' && typeof Blob !== 'undefined') {
+        const code = '(' + soundProcessor.toString() + ')(' + soundQueue.toString() + ');\n';
+        const url = URL.createObjectURL(new Blob([code], { type: 'application/javascript' }));
+        context.audioWorklet.addModule(url).then(() => {
+          const node = new AudioWorkletNode(context, 'zumbo-sound',
+            { numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [1] });
+          node.connect(context.destination);
+          this.post = (block) => node.port.postMessage(block, [block.buffer]);
+          this.clearQueue = () => node.port.postMessage('clear');
+        }).catch((e) => {
+          console.error('zumbo: the sound could not start (' + e.message + '); the game plays on without sound');
+        });
+      } else {
+        const queue = soundQueue();
+        const node = context.createScriptProcessor(SCRIPT_BLOCK, 0, 1);
+        node.onaudioprocess = (event) => queue.take(event.outputBuffer.getChannelData(0));
+        node.connect(context.destination);
+        this.post = (block) => queue.add(block);
+        this.clearQueue = () => queue.clear();
+      }
+      const unlock = () => {
+        if (this.unlocked) return;
+        this.unlocked = true;
+        this.update();
+      };
+      for (const type of ['keydown', 'touchstart', 'pointerdown', 'mousedown']) {
+        window.addEventListener(type, unlock, true);
+      }
+      this.update();
+      return true;
+    },
+
+    // Runs the browser's audio only while something is to be heard: after
+    // the first key, with the game going and the page in front.
+    update() {
+      const context = this.context;
+      if (!context || context.state === 'closed') return;
+      const run = this.unlocked && !this.asleep && !this.paused && active();
+      if (run && context.state !== 'running') {
+        context.resume().catch(() => {});
+      } else if (!run && context.state === 'running') {
+        context.suspend().catch(() => {});
+        if (this.asleep && this.clearQueue) this.clearQueue();
+        this.end = 0;
+      }
+    },
+
+    hold(asleep, paused) {
+      this.asleep = asleep;
+      this.paused = paused;
+      this.update();
+    },
+
+    // Samples the game should mix now: enough to bring the queue up to its
+    // length; negative before the player's first key (mix that many at the
+    // game's pace and drop them); 0 while the audio is not running.
+    wanted() {
+      const context = this.context;
+      if (!context) return 0;
+      if (!this.unlocked) return -(SOUND_RATE / 60);
+      if (!this.post || context.state !== 'running') return 0;
+      const now = Math.round(context.currentTime * SOUND_RATE);
+      if (this.end < now) this.end = now;
+      return Math.max(0, SOUND_AHEAD - (this.end - now));
+    },
+
+    push(samples) {
+      const block = new Float32Array(samples.length);
+      for (let i = 0; i < samples.length; ++i) block[i] = samples[i] / 32768;
+      this.post(block);
+      this.end += samples.length;
+    },
+
+    close() {
+      if (this.context && this.context.state !== 'closed') this.context.close().catch(() => {});
+    },
+  };
+
   // ---- Start ------------------------------------------------------------------
 
   function init() {
@@ -413,7 +576,7 @@ var ZumboPlatform = (function () {
   Module.preRun.push(preload);
 
   return {
-    state, draw, init, pictureId, fileEntry, touchKey,
+    state, draw, init, pictureId, fileEntry, touchKey, sound, soundQueue,
     readPad(keyboard, pad) { return (keyboard ? keyboardBits() : 0) | (pad ? gamepadBits() : 0); },
     takeExtraKeys() { gamepadBits(); const keys = state.extraKeys; state.extraKeys = 0; return keys; },
     takeWentAway() { const away = state.wentAway; state.wentAway = false; return away; },
