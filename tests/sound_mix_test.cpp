@@ -4,8 +4,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "sound/mixer.h"
+#include "sound/sound_bank.h"
 #include "sound/sound_settings.h"
 #include "sound/wav.h"
 #include "userdata/user_files.h"
@@ -135,6 +138,25 @@ TEST(Wav, WrittenFilesReadBackAndOthersAreRefusedWithAReason) {
   for (const auto& c : bad) {
     EXPECT_FALSE(DecodeWav(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), read, reason));
     EXPECT_EQ(reason, c.reason);
+  }
+}
+
+// The page makes its sounds instead of fetching the files: one a call, and
+// the same samples as the files the generator wrote.
+TEST(SoundBank, MadeOneAtATimeTheSameAsTheFiles) {
+  const std::vector<std::string> names = SoundFileNames();
+  SoundBank bank;
+  size_t calls = 1;
+  while (MakeNextSound(bank)) ++calls;
+  EXPECT_EQ(calls, names.size());
+  ASSERT_EQ(bank.sounds.size(), names.size());
+  for (size_t i = 0; i < names.size(); ++i) {
+    std::ifstream file("resource/" + names[i], std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    std::vector<int16_t> samples;
+    std::string reason;
+    ASSERT_TRUE(DecodeWav(bytes.data(), bytes.size(), samples, reason)) << names[i] << ": " << reason;
+    EXPECT_EQ(bank.sounds[i], samples) << names[i];
   }
 }
 
