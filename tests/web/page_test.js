@@ -1,0 +1,246 @@
+// The page end to end in Debian's headless Chromium: the title on the
+// canvas's pixels, a game started and played with real key events, and the
+// game's state from the page's test hook against the native replay tool
+// given the same seed and pad words; then, on a touch screen, the on-screen
+// buttons start a game and move and turn the piece.
+//   node page_test.js WEB_DIR NATIVE_REPLAY      (puppeteer-core on NODE_PATH)
+'use strict';
+const assert = require('assert');
+const fs = require('fs');
+const http = require('http');
+const os = require('os');
+const path = require('path');
+const { execFileSync } = require('child_process');
+const puppeteer = require('puppeteer-core');
+
+const [webDir, nativeReplay] = process.argv.slice(2);
+const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
+// Generous: a busy machine runs the page slowly, never wrongly.
+const WAIT_MS = 90000;
+
+// ---- A static server for build/web/, on a free port of 127.0.0.1 only --------
+
+const TYPES = {
+  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css',
+  '.wasm': 'application/wasm', '.png': 'image/png', '.woff2': 'font/woff2', '.txt': 'text/plain',
+  '.json': 'application/json', '.wav': 'audio/wav',
+};
+
+function serve(root) {
+  const base = fs.realpathSync(root);
+  const server = http.createServer((req, res) => {
+    const url = new URL(req.url, 'http://127.0.0.1');
+    let file = path.join(base, decodeURIComponent(url.pathname));
+    if (file.endsWith(path.sep)) file = path.join(file, 'index.html');
+    // Nothing outside the page's folder, whatever the path says.
+    if (req.method !== 'GET' || (file !== base && !file.startsWith(base + path.sep))) {
+      res.writeHead(404).end();
+      return;
+    }
+    fs.readFile(file, (err, body) => {
+      if (err) {
+        res.writeHead(404).end();
+        return;
+      }
+      res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
+      res.end(body);
+    });
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+// ---- The browser --------------------------------------------------------------
+
+async function launch(profile) {
+  return puppeteer.launch({
+    executablePath: CHROMIUM,
+    headless: true,
+    userDataDir: profile,
+    args: ['--headless=new', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+           '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+  });
+}
+
+async function frames(page) { return page.evaluate(() => window.zumboTest.frames()); }
+
+async function waitFrames(page, count) {
+  const start = await frames(page);
+  await page.waitForFunction((n) => window.zumboTest.frames() >= n, { timeout: WAIT_MS, polling: 'raf' },
+                             start + count);
+}
+
+// A key held for at least `held` game frames (the pad is read once a frame),
+// then up for two, so that the next press of it is a new one.
+async function hold(page, code, held = 2) {
+  await page.keyboard.down(code);
+  await waitFrames(page, held);
+  await page.keyboard.up(code);
+  await waitFrames(page, 2);
+}
+
+async function open(browser, query, viewport) {
+  const page = await browser.newPage();
+  if (viewport) await page.setViewport(viewport);
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  await page.goto(`${browser.zumboUrl}/index.html${query}`);
+  await page.waitForFunction(() => window.zumboTest && window.zumboTest.ready, { timeout: WAIT_MS });
+  return { page, errors };
+}
+
+// The hook's run and last frame, read in one go: the game cannot step between.
+async function snapshot(page) {
+  return page.evaluate(() => ({
+    run: window.zumboTest.run(), json: window.zumboTest.frameJson(), frames: window.zumboTest.frames(),
+    scene: window.zumboTest.scene(),
+  }));
+}
+
+function piece(json) { return JSON.parse(json).puzzle.piece; }
+
+// The native replay tool over the page's own run: its last line must be the
+// page's last frame.
+function checkAgainstNative(shot, seed, work) {
+  assert(shot.run.startsWith(`# seed ${seed}\n`), `run starts with its seed: ${shot.run.slice(0, 40)}`);
+  const count = shot.run.split('\n').filter((l) => l && !l.startsWith('#'))
+                    .reduce((n, l) => n + (l.includes('*') ? Number(l.split('*')[1]) : 1), 0);
+  // The hook is read while the last frame is shown, before its pad word is
+  // added to the run; the replay gives pad 0 after a run's end, so the run
+  // stands for every frame when that last word is 0.
+  const last = JSON.parse(shot.json);
+  assert.strictEqual(last.f, shot.frames - 1);
+  assert(count === shot.frames || (count === shot.frames - 1 && last.pad[0] === 0),
+         `the run holds every frame: ${count} words, ${shot.frames} frames`);
+  const file = path.join(work, `run-${seed}.txt`);
+  fs.writeFileSync(file, shot.run);
+  const out = execFileSync(nativeReplay, ['--script', file, '--frames', String(shot.frames)],
+                           { cwd: path.join(__dirname, '../..'), maxBuffer: 1 << 28 }).toString();
+  const lines = out.trimEnd().split('\n');
+  assert.strictEqual(lines.length, shot.frames);
+  assert.strictEqual(shot.json, lines[lines.length - 1], 'the page and the native replay end on the same frame');
+}
+
+// ---- Keys -----------------------------------------------------------------------
+
+async function keyboardRun(browser, work) {
+  const seed = 12345;
+  const { page, errors } = await open(browser, `?seed=${seed}`, { width: 800, height: 600 });
+  assert.strictEqual(await page.evaluate(() => window.zumboTest.seed()), seed);
+  assert.strictEqual(await page.evaluate(() => window.zumboTest.scene()), 'title');
+
+  // The title on the canvas: a white ground, the coloured title picture in
+  // the top half, the entries below it.
+  await waitFrames(page, 10);
+  const pixels = await page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const at = (x, y) => Array.from(data.slice((y * canvas.width + x) * 4, (y * canvas.width + x) * 4 + 4));
+    let coloured = 0, dark = 0;
+    for (let y = 60; y < 240; ++y) {
+      for (let x = 150; x < 650; ++x) {
+        const [r, g, b] = at(x, y);
+        if (Math.max(r, g, b) - Math.min(r, g, b) > 60) ++coloured;
+        if (r + g + b < 300) ++dark;
+      }
+    }
+    let entries = 0;
+    for (let y = 300; y < 500; ++y) {
+      for (let x = 200; x < 600; ++x) {
+        const [r, g, b] = at(x, y);
+        if (r + g + b < 600) ++entries;
+      }
+    }
+    return { corners: [at(2, 2), at(797, 2), at(2, 597), at(797, 597)], coloured, dark, entries };
+  });
+  for (const corner of pixels.corners) assert.deepStrictEqual(corner, [255, 255, 255, 255], 'white ground');
+  assert(pixels.coloured > 2000, `the title picture's colours: ${pixels.coloured} pixels`);
+  assert(pixels.entries > 1000, `the entries: ${pixels.entries} pixels`);
+
+  // Z confirms the first entry; the title fades into the puzzle.
+  await hold(page, 'KeyZ');
+  await page.waitForFunction(() => window.zumboTest.scene() === 'puzzle', { timeout: WAIT_MS });
+  await waitFrames(page, 5);
+  const before = piece((await snapshot(page)).json);
+  await hold(page, 'ArrowLeft');
+  await waitFrames(page, 12);
+  const left = piece((await snapshot(page)).json);
+  assert(left[0] < before[0], `Left moves the piece: column ${before[0]} -> ${left[0]}`);
+  for (const code of ['KeyX', 'ArrowRight', 'ArrowRight', 'KeyZ', 'KeyC']) {
+    await hold(page, code);
+    await waitFrames(page, 3);
+  }
+  await hold(page, 'ArrowDown', 40);
+  await hold(page, 'Numpad4', 3);
+  await hold(page, 'ArrowDown', 60);
+  await waitFrames(page, 20);
+
+  const shot = await snapshot(page);
+  assert.strictEqual(shot.scene, 'puzzle');
+  checkAgainstNative(shot, seed, work);
+  assert.deepStrictEqual(errors, []);
+  await page.close();
+}
+
+// ---- Touch ----------------------------------------------------------------------
+
+async function tap(page, label, held = 2) {
+  const box = await (await page.$(`#touch button[aria-label="${label}"]`)).boundingBox();
+  assert(box, `the ${label} button is shown`);
+  await page.touchscreen.touchStart(box.x + box.width / 2, box.y + box.height / 2);
+  await waitFrames(page, held);
+  await page.touchscreen.touchEnd();
+  await waitFrames(page, 2);
+}
+
+async function touchRun(browser, work) {
+  const seed = 7;
+  const { page, errors } = await open(browser, `?seed=${seed}`,
+                                      { width: 480, height: 800, hasTouch: true, isMobile: true });
+  assert.strictEqual(await page.evaluate(() => document.getElementById('touch').hidden), false,
+                     'a touch screen shows the buttons');
+  await tap(page, 'Turn Z and confirm');
+  await page.waitForFunction(() => window.zumboTest.scene() === 'puzzle', { timeout: WAIT_MS });
+  await waitFrames(page, 5);
+
+  const column = async () => piece((await snapshot(page)).json)[0];
+  const turn = async () => piece((await snapshot(page)).json)[3];
+  const start = await column();
+  await tap(page, 'Left');
+  assert.strictEqual(await column(), start - 1, 'the Left button moves the piece one column');
+  await tap(page, 'Right');
+  await tap(page, 'Right');
+  assert.strictEqual(await column(), start + 1, 'the Right button moves it back and one on');
+  const facing = await turn();
+  await tap(page, 'Turn X');
+  assert.notStrictEqual(await turn(), facing, 'the X button turns the piece');
+  const turned = await turn();
+  await tap(page, 'Turn Z and confirm');
+  assert.notStrictEqual(await turn(), turned, 'the Z button turns the piece');
+
+  checkAgainstNative(await snapshot(page), seed, work);
+  assert.deepStrictEqual(errors, []);
+  await page.close();
+}
+
+async function main() {
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'zumbo-page-'));
+  const server = await serve(webDir);
+  let browser;
+  try {
+    browser = await launch(path.join(work, 'profile'));
+    browser.zumboUrl = `http://127.0.0.1:${server.address().port}`;
+    await keyboardRun(browser, work);
+    console.log('keys: title, a game played, the same state as the native replay');
+    await touchRun(browser, work);
+    console.log('touch: a game started, the piece moved and turned by the buttons');
+  } finally {
+    if (browser) await browser.close();
+    server.close();
+    fs.rmSync(work, { recursive: true, force: true });
+  }
+}
+
+main().catch((e) => {
+  console.error(e && e.stack ? e.stack : e);
+  process.exit(1);
+});
