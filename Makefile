@@ -48,7 +48,7 @@ test-asan: deps build/asan/build.ninja
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS) -LE 'e2e|web'
 
-bench: everything
+bench: everything web
 	bench/run-all build/release
 
 # A long soak: ten million frames of random play, checked after every frame.
