@@ -269,7 +269,9 @@ TEST_F(InputTest, KeysBesideThePadWordArePressesNeverPadBits) {
     PushKey(c.key, true);
     PushKey(c.key, true, /*repeat=*/true);
     const int pad = InputReadPad(BOTH);
-    if (c.bit) EXPECT_EQ(pad, 0);
+    if (c.bit) {
+      EXPECT_EQ(pad, 0);
+    }
     EXPECT_EQ(InputTakeExtraKeys(), c.bit);
     EXPECT_EQ(InputTakeExtraKeys(), 0u) << "a press is told once";
     PushKey(c.key, false);
