@@ -154,6 +154,9 @@ async function main() {
     await page.waitForFunction(() => window.zumboFirstTitleMs !== undefined, { timeout: 60000 });
     const firstTitleMs = await page.evaluate(() => window.zumboFirstTitleMs);
     const pid = browser.process().pid;
+    // The first seconds of the title (the page still making its sounds),
+    // then the title settled.
+    const titleStart = await measure(page, pid);
     const title = await measure(page, pid);
     await page.keyboard.down('KeyZ');
     await page.waitForFunction(() => window.zumboTest.scene() === 'puzzle', { timeout: 60000 });
@@ -164,13 +167,13 @@ async function main() {
     console.log(`page gzipped: ${kb(sizes.withoutFont)} without the font (goal < 400 KB), ` +
                 `${kb(sizes.withFont)} with it (${kb(sizes.raw)} unpacked)`);
     console.log(`navigation to the first title frame: ${firstTitleMs.toFixed(0)} ms (goal < 1000 ms)`);
-    for (const [name, m] of [['title', title], ['play', play]]) {
+    for (const [name, m] of [['title, first 5 s', titleStart], ['title, settled', title], ['play', play]]) {
       console.log(`${name}: ${m.framesPerSecond.toFixed(3)} game frames a second (goal 60.000), period mean ` +
                   `${m.meanPeriodMs.toFixed(2)} ms, p99 ${m.p99PeriodMs.toFixed(2)} ms; ` +
                   `browser CPU ${m.cpuPercent.toFixed(1)} % of a core`);
     }
     if (figuresOut) {
-      fs.writeFileSync(figuresOut, JSON.stringify({ sizes, firstTitleMs, title, play }, null, 1));
+      fs.writeFileSync(figuresOut, JSON.stringify({ sizes, firstTitleMs, titleStart, title, play }, null, 1));
     }
   } finally {
     await browser.close();
