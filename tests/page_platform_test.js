@@ -277,8 +277,13 @@ async function test(name, body) {
   global.Blob = class { constructor(parts) { this.text = parts.join(''); } };
   global.URL = { createObjectURL: (blob) => blob.text };
 
-  await test('the audio thread plays the blocks in order and fades out when they run short', async () => {
+  await test('the audio is made at the first key; its thread plays the blocks in order and fades out when they run short', async () => {
     assert.ok(platform.sound.start());
+    platform.sound.hold(false, false);
+    assert.strictEqual(platform.sound.context, null, 'no audio is made before the player does something');
+    assert.strictEqual(platform.sound.wanted(), -800, 'mixed at the game pace and dropped');
+    fire('window', 'keydown', key('KeyM'));
+    fire('window', 'keyup', key('KeyM'));
     await flush();
     assert.strictEqual(platform.sound.context.sampleRate, 48000);
     // The processor's source runs where the browser's audio thread would.
@@ -303,15 +308,11 @@ async function test(name, body) {
     assert.ok(out[0] < 0.5, 'a cleared queue plays nothing of its blocks');
   });
 
-  await test('sound waits for the first key, keeps three frames queued, rests with the game', async () => {
+  await test('sound keeps three frames queued, rests with the game', async () => {
     const sound = platform.sound;
     const context = sound.context;
     sound.hold(false, false);
-    assert.strictEqual(context.state, 'suspended', 'no sound before the player does something');
-    assert.strictEqual(sound.wanted(), -800, 'mixed at the game pace and dropped');
-    fire('window', 'keydown', key('KeyM'));
-    fire('window', 'keyup', key('KeyM'));
-    assert.strictEqual(context.state, 'running');
+    assert.strictEqual(context.state, 'running', 'made at the first key, running from then on');
     assert.strictEqual(sound.wanted(), 2400);
     sound.push(new Int16Array(2400).fill(16384));
     assert.strictEqual(posted.length, 1);

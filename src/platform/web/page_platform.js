@@ -454,15 +454,19 @@ var ZumboPlatform = (function () {
   const SCRIPT_BLOCK = 1024;
 
   const sound = {
-    context: null,
+    Context: null,       // the browser's AudioContext, null without WebAudio
+    context: null,       // made at the player's first key or touch
     post: null,          // hands a block to the audio thread once it is ready
     clearQueue: null,
     end: 0,              // the queue's end, in samples of the context's clock
     unlocked: false,     // the player has pressed a key or touched the page
     asleep: true, paused: false,
 
-    // Creates the browser's audio, waiting for the player's first key or
-    // touch. false, said once on the console, without WebAudio.
+    // Readies the sound for the player's first key or touch. false, said
+    // once on the console, without WebAudio. The browser's audio itself is
+    // made at that first key: it could not sound before it anyway, and
+    // making it can take a few hundred milliseconds, which the first title
+    // frame would otherwise wait for.
     start() {
       const Context = typeof AudioContext !== 'undefined' ? AudioContext
         : typeof webkitAudioContext !== 'undefined' ? webkitAudioContext : null;
@@ -470,11 +474,27 @@ var ZumboPlatform = (function () {
         console.error('zumbo: this browser has no WebAudio; the game plays on without sound');
         return false;
       }
+      this.Context = Context;
+      const unlock = () => {
+        if (this.unlocked) return;
+        this.unlocked = true;
+        this.open();
+        this.update();
+      };
+      for (const type of ['keydown', 'touchstart', 'pointerdown', 'mousedown']) {
+        window.addEventListener(type, unlock, true);
+      }
+      return true;
+    },
+
+    // Makes the browser's audio and the path of the game's blocks to it; on
+    // failure says so once, and the game plays on without sound.
+    open() {
       try {
-        this.context = new Context({ sampleRate: SOUND_RATE, latencyHint: 'interactive' });
+        this.context = new this.Context({ sampleRate: SOUND_RATE, latencyHint: 'interactive' });
       } catch (e) {
         console.error('zumbo: the browser gave no sound (' + e.message + '); the game plays on without sound');
-        return false;
+        return;
       }
       const context = this.context;
       if (context.audioWorklet && typeof AudioWorkletNode !== 'undefined' && typeof Blob !== 'undefined') {
@@ -497,16 +517,6 @@ var ZumboPlatform = (function () {
         this.post = (block) => queue.add(block);
         this.clearQueue = () => queue.clear();
       }
-      const unlock = () => {
-        if (this.unlocked) return;
-        this.unlocked = true;
-        this.update();
-      };
-      for (const type of ['keydown', 'touchstart', 'pointerdown', 'mousedown']) {
-        window.addEventListener(type, unlock, true);
-      }
-      this.update();
-      return true;
     },
 
     // Runs the browser's audio only while something is to be heard: after
@@ -534,10 +544,10 @@ var ZumboPlatform = (function () {
     // length; negative before the player's first key (mix that many at the
     // game's pace and drop them); 0 while the audio is not running.
     wanted() {
-      const context = this.context;
-      if (!context) return 0;
+      if (!this.Context) return 0;
       if (!this.unlocked) return -(SOUND_RATE / 60);
-      if (!this.post || context.state !== 'running') return 0;
+      const context = this.context;
+      if (!context || !this.post || context.state !== 'running') return 0;
       const now = Math.round(context.currentTime * SOUND_RATE);
       if (this.end < now) this.end = now;
       return Math.max(0, SOUND_AHEAD - (this.end - now));
