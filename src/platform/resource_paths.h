@@ -12,6 +12,7 @@
 // folder found earlier. Backend-neutral, platform-internal.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -45,3 +46,10 @@ struct SplitPath {
 // False with a reason for a path that could reach outside the game's folders:
 // empty, absolute, or with an empty, ".", ".." or drive-like (':') part.
 bool SplitGamePath(const char* gamePath, SplitPath& out, std::string& reason);
+
+// "<name> is larger than N MiB", N the cap of one file.
+std::string SizeTooLarge(const std::string& name);
+// Reads the regular file at path, whole, if it holds at most the cap of one
+// file (input_caps.h), also when it grows while being read. False with a
+// reason otherwise; a FIFO or device under the name is refused, never waited on.
+bool ReadPlainFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& reason);

@@ -53,63 +53,6 @@ struct ArchiveState {
 ArchiveState g_archives;
 
 
-std::string SizeTooLarge(const std::string& name) {
-  return name + " is larger than " + std::to_string(PICTURE_MAX_FILE_BYTES >> 20) + " MiB";
-}
-
-bool ReadPlainFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& reason) {
-  // O_NONBLOCK so that a FIFO planted under the game's name cannot stall the
-  // open; it is refused below as not a regular file.
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    reason = "cannot open " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    reason = path + " is not a regular file";
-    return false;
-  }
-  if (static_cast<uint64_t>(st.st_size) > PICTURE_MAX_FILE_BYTES) {
-    close(fd);
-    reason = SizeTooLarge(path);
-    return false;
-  }
-  // Read to the end rather than trust st_size: the file may change under us.
-  bytes.assign(static_cast<size_t>(st.st_size), 0);
-  size_t used = 0;
-  for (;;) {
-    if (used == bytes.size()) {
-      if (bytes.size() > PICTURE_MAX_FILE_BYTES) {
-        close(fd);
-        bytes.clear();
-        reason = SizeTooLarge(path);
-        return false;
-      }
-      bytes.resize(bytes.size() + 4096);
-    }
-    ssize_t got = read(fd, bytes.data() + used, bytes.size() - used);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      reason = "cannot read " + path + ": " + std::strerror(errno);
-      close(fd);
-      bytes.clear();
-      return false;
-    }
-    if (got == 0) break;
-    used += static_cast<size_t>(got);
-  }
-  close(fd);
-  if (used > PICTURE_MAX_FILE_BYTES) {
-    bytes.clear();
-    reason = SizeTooLarge(path);
-    return false;
-  }
-  bytes.resize(used);
-  return true;
-}
-
 const char* ArchiveLibraryError() {
   return PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode());
 }

@@ -28,41 +28,6 @@ struct BackendImage {
 
 namespace {
 
-bool ReadPlainFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& reason) {
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    reason = "cannot open " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    reason = path + " is not a regular file";
-    return false;
-  }
-  if (static_cast<uint64_t>(st.st_size) > PICTURE_MAX_FILE_BYTES) {
-    close(fd);
-    reason = path + " is larger than " + std::to_string(PICTURE_MAX_FILE_BYTES >> 20) + " MiB";
-    return false;
-  }
-  bytes.assign(static_cast<size_t>(st.st_size), 0);
-  size_t used = 0;
-  while (used < bytes.size()) {
-    const ssize_t got = read(fd, bytes.data() + used, bytes.size() - used);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      reason = "cannot read " + path + ": " + std::strerror(errno);
-      close(fd);
-      return false;
-    }
-    if (got == 0) break;
-    used += static_cast<size_t>(got);
-  }
-  close(fd);
-  bytes.resize(used);
-  return true;
-}
-
 bool ReadGameFile(const char* gamePath, std::vector<uint8_t>& bytes, std::string& reason) {
   SplitPath path;
   return SplitGamePath(gamePath, path, reason) && ReadPlainFile(path.plain, bytes, reason);
