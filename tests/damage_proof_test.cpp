@@ -72,7 +72,9 @@ TEST_P(ScenarioProof, EveryFrame) {
   EXPECT_GT(proof.frames(), 0);
   EXPECT_EQ(proof.frames(), result.frames);
   // The shortcut was taken: most frames of a longer run redraw a part only.
-  if (proof.frames() >= 100) EXPECT_LT(proof.wholeFrames() * 4, proof.frames());
+  if (proof.frames() >= 100) {
+    EXPECT_LT(proof.wholeFrames() * 4, proof.frames());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, ScenarioProof, ::testing::ValuesIn(Scenarios()),
