@@ -14,12 +14,42 @@
 
   // ---- The canvas in the window ---------------------------------------------
 
-  // The largest 4:3 size that fits, in whole device pixels per game pixel
-  // when that keeps most of the size (sharp, even pixels), else as large as
-  // fits; nearest-neighbour scaling either way.
+  // Where the picture may lie: the whole window, but on a touch screen the
+  // buttons take either a band along the bottom (and the corners' small
+  // buttons a strip along the top) or a column on each side, whichever
+  // leaves the larger picture, so that no button ever covers the game.
+  const GAP = 8;
+  function pictureArea() {
+    const width = window.innerWidth, height = window.innerHeight;
+    const whole = { left: 0, top: 0, right: 0, bottom: 0 };
+    if (touchPanel.hidden) return whole;
+    const moves = touchPanel.querySelector('.moves').getBoundingClientRect();
+    const turns = touchPanel.querySelector('.turns').getBoundingClientRect();
+    const corner = touchPanel.querySelector('.pause').getBoundingClientRect();
+    const band = {
+      left: 0, right: 0,
+      top: corner.bottom + GAP,
+      bottom: height - Math.min(moves.top, turns.top) + GAP,
+    };
+    const columns = {
+      top: 0, bottom: 0,
+      left: moves.right + GAP,
+      right: width - turns.left + GAP,
+    };
+    const fits = (a) => Math.min((width - a.left - a.right) / WIDTH, (height - a.top - a.bottom) / HEIGHT);
+    return fits(band) >= fits(columns) ? band : columns;
+  }
+
+  // The largest 4:3 size that fits the area, in whole device pixels per game
+  // pixel when that keeps most of the size (sharp, even pixels), else as
+  // large as fits; nearest-neighbour scaling either way.
   function layout() {
+    const area = pictureArea();
+    const stage = document.getElementById('stage');
+    for (const side of ['left', 'top', 'right', 'bottom']) stage.style[side] = area[side] + 'px';
     const ratio = window.devicePixelRatio || 1;
-    let scale = Math.min(window.innerWidth / WIDTH, window.innerHeight / HEIGHT);
+    let scale = Math.max(0, Math.min((window.innerWidth - area.left - area.right) / WIDTH,
+                                     (window.innerHeight - area.top - area.bottom) / HEIGHT));
     const device = scale * ratio;
     if (device >= 1) {
       const whole = Math.floor(device);
@@ -52,7 +82,11 @@
 
   function platform() { return window.Module && Module.zumboPlatform; }
 
-  function showTouch() { touchPanel.hidden = false; }
+  function showTouch() {
+    if (!touchPanel.hidden) return;
+    touchPanel.hidden = false;
+    layout();
+  }
 
   if (navigator.maxTouchPoints > 0 || 'ontouchstart' in window ||
       (window.matchMedia && window.matchMedia('(pointer: coarse)').matches) ||

@@ -218,8 +218,41 @@ async function touchRun(browser, work) {
   assert.notStrictEqual(await turn(), turned, 'the Z button turns the piece');
 
   checkAgainstNative(await snapshot(page), seed, work);
+  await touchLayout(page);
   assert.deepStrictEqual(errors, []);
   await page.close();
+}
+
+// Phones and tablets either way up: no button lies over the picture or
+// outside the window, and the picture keeps at least half the size it would
+// have without the buttons.
+async function touchLayout(page) {
+  for (const [width, height] of [[390, 844], [844, 390], [360, 640], [640, 360], [768, 1024], [1024, 768]]) {
+    await page.setViewport({ width, height, hasTouch: true, isMobile: true });
+    // A window's resize is handled before its next animation frame.
+    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+    const seen = await page.evaluate(() => {
+      const box = (element) => {
+        const r = element.getBoundingClientRect();
+        return { left: r.left, top: r.top, right: r.right, bottom: r.bottom };
+      };
+      const buttons = [...document.querySelectorAll('#touch button, #fullscreen')].filter((b) => !b.hidden);
+      return { canvas: box(document.getElementById('screen')), buttons: buttons.map(box),
+               width: window.innerWidth, height: window.innerHeight };
+    });
+    const where = `${width}x${height}`;
+    const { canvas } = seen;
+    assert.strictEqual(seen.buttons.length, 7, `${where}: the buttons are shown`);
+    for (const b of seen.buttons) {
+      const apart = b.right <= canvas.left || b.left >= canvas.right || b.bottom <= canvas.top || b.top >= canvas.bottom;
+      assert(apart, `${where}: a button ${JSON.stringify(b)} lies over the picture ${JSON.stringify(canvas)}`);
+      assert(b.left >= 0 && b.top >= 0 && b.right <= seen.width && b.bottom <= seen.height,
+             `${where}: a button ${JSON.stringify(b)} is outside the window`);
+    }
+    const alone = Math.min(seen.width / 800, seen.height / 600) * 800;
+    assert(canvas.right - canvas.left >= alone / 2,
+           `${where}: the picture is ${canvas.right - canvas.left} px wide, ${alone} px without the buttons`);
+  }
 }
 
 async function main() {
@@ -232,7 +265,7 @@ async function main() {
     await keyboardRun(browser, work);
     console.log('keys: title, a game played, the same state as the native replay');
     await touchRun(browser, work);
-    console.log('touch: a game started, the piece moved and turned by the buttons');
+    console.log('touch: a game started, the piece moved and turned by the buttons; no button over the picture');
   } finally {
     if (browser) await browser.close();
     server.close();
