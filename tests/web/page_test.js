@@ -2,7 +2,8 @@
 // canvas's pixels, a game started and played with real key events, and the
 // game's state from the page's test hook against the native replay tool
 // given the same seed and pad words; then, on a touch screen, the on-screen
-// buttons start a game and move and turn the piece.
+// buttons start a game and move and turn the piece. The page's sound is
+// listened to where it leaves the page, at the browser's speakers.
 //   node page_test.js WEB_DIR NATIVE_REPLAY      (puppeteer-core on NODE_PATH)
 'use strict';
 const assert = require('assert');
@@ -78,9 +79,42 @@ async function hold(page, code, held = 2) {
   await waitFrames(page, 2);
 }
 
+// What reaches the speakers: the first node connected to them is listened to
+// as well, and its loudest sample is noted every 20 ms with the game frame.
+function listenToSpeakers() {
+  window.zumboHeard = [];
+  const connect = AudioNode.prototype.connect;
+  AudioNode.prototype.connect = function (target, ...rest) {
+    if (target instanceof AudioDestinationNode && !window.zumboListening) {
+      window.zumboListening = true;
+      const analyser = this.context.createAnalyser();
+      analyser.fftSize = 2048;
+      connect.call(this, analyser);
+      const samples = new Float32Array(analyser.fftSize);
+      setInterval(() => {
+        analyser.getFloatTimeDomainData(samples);
+        let loudest = 0;
+        for (const v of samples) loudest = Math.max(loudest, Math.abs(v));
+        window.zumboHeard.push([window.zumboTest.frames(), loudest]);
+      }, 20);
+    }
+    return connect.call(this, target, ...rest);
+  };
+}
+
+// The loudest sample heard at or after a game frame, once `frames` frames
+// have passed since it.
+async function loudestSince(page, frame, frames) {
+  await page.waitForFunction((until) => (window.zumboHeard || []).some(([f]) => f >= until),
+                             { timeout: WAIT_MS }, frame + frames);
+  return page.evaluate((from) => Math.max(0, ...window.zumboHeard.filter(([f]) => f >= from).map(([, l]) => l)),
+                       frame);
+}
+
 async function open(browser, query, viewport) {
   const page = await browser.newPage();
   if (viewport) await page.setViewport(viewport);
+  await page.evaluateOnNewDocument(listenToSpeakers);
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
   await page.goto(`${browser.zumboUrl}/index.html${query}`);
@@ -155,6 +189,22 @@ async function keyboardRun(browser, work) {
   for (const corner of pixels.corners) assert.deepStrictEqual(corner, [255, 255, 255, 255], 'white ground');
   assert(pixels.coloured > 2000, `the title picture's colours: ${pixels.coloured} pixels`);
   assert(pixels.entries > 1000, `the entries: ${pixels.entries} pixels`);
+
+  // Sound: none before the player's first key (the browser's audio is made
+  // there); the cursor's cue is heard; M silences the next one and brings
+  // the sound back. The cursor ends where it began.
+  assert.strictEqual(await page.evaluate(() => window.zumboListening === true), false,
+                     'no sound before the first key');
+  let from = await frames(page);
+  await hold(page, 'ArrowDown');
+  const cue = await loudestSince(page, from, 20);
+  assert(cue > 0.05, `the cursor's cue is heard: loudest sample ${cue}`);
+  await hold(page, 'KeyM');
+  from = await frames(page);
+  await hold(page, 'ArrowDown');
+  const muted = await loudestSince(page, from, 20);
+  assert(muted < 0.001, `M silences the cursor's cue: loudest sample ${muted}`);
+  await hold(page, 'KeyM');
 
   // Z confirms the first entry; the title fades into the puzzle.
   await hold(page, 'KeyZ');
