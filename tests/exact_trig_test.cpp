@@ -1,7 +1,7 @@
-// The browser build's sine and cosine, natively: correctly rounded (against
-// quad precision) over every angle the title makes in ten million frames,
-// and never more than an ulp from this machine's C library, which is what
-// the browser build's replay is compared with (tests/web/).
+// The correctly rounded sine and cosine (the browser build's cosine, and its
+// sine past where it reproduces the desktop's), natively: correctly rounded
+// (against quad precision) over every angle the title makes in ten million
+// frames, and never more than an ulp from this machine's C library.
 #include <gtest/gtest.h>
 #include <quadmath.h>
 

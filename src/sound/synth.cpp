@@ -4,10 +4,10 @@
 #include <cmath>
 
 #ifdef __EMSCRIPTEN__
-// The browser build links every sin and cos to a correctly rounded one (for
-// the title's angles), some twenty times slower than the C library's: the
-// page makes the sounds with the library's own, __real_sin and __real_cos,
-// which give the same samples as the desktop's.
+// The browser build links every sin and cos to our own (the title's angles
+// must be the desktop's to the last bit), many times slower than the C
+// library's: the page makes the sounds with the library's own, __real_sin
+// and __real_cos, which give the same samples as the desktop's.
 extern "C" double __real_sin(double);
 extern "C" double __real_cos(double);
 #endif

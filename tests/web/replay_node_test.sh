@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # The browser build's replay tool under node against the native one: every
 # scenario script in the tests, with and without --draws, must give the same
-# exit code and the same bytes on stdout, but for the title's turned
-# pictures' angles, which may be an ulp apart (same_output.js says why).
+# exit code and the same bytes on stdout.
 #   replay_node_test.sh NATIVE_REPLAY WEB_REPLAY_JS   (from the repository root)
 set -uo pipefail
 native="$1"
@@ -12,7 +11,6 @@ if [ ! -f "$web" ]; then
   exit 1
 fi
 node_bin="${NODE:-node}"
-here=$(dirname "$0")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -28,11 +26,9 @@ compare() {
   if [ "$native_rc" -ne "$web_rc" ]; then
     echo "FAIL $name: exit code $native_rc natively, $web_rc under node"
     failures=$((failures + 1))
-  elif ! verdict=$("$node_bin" "$here/same_output.js" "$work/native.out" "$work/web.out"); then
-    echo "FAIL $name: $verdict"
+  elif ! difference=$(cmp "$work/native.out" "$work/web.out" 2>&1); then
+    echo "FAIL $name: ${difference//$work\//}"
     failures=$((failures + 1))
-  elif [ -n "$verdict" ]; then
-    echo "$name: $verdict"
   fi
 }
 
@@ -52,6 +48,11 @@ while IFS= read -r script; do
   frames=$(awk -F'*' '!/^#/ && NF == 2 { n += $2 } END { print n + 600 }' "$script")
   compare "$script" "${seed[@]}" --script "$script" --draws --frames "$frames"
 done < <(find tests -name '*.script' -not -path 'tests/replay_golden/*' | sort)
+
+# The title left alone for 200000 frames (55 minutes): it turns a picture by
+# a sine of each frame's count, and a sine only an ulp from the desktop's
+# (the correctly rounded one, say) would turn it differently on about 200.
+compare "the title for 200000 frames" --seed 1 --draws --frames 200000
 
 # Errors: a missing script and a bad option end the same way.
 compare "missing script" --seed 1 --script tests/web/no-such.script

@@ -1,13 +1,9 @@
 // Sine and cosine rounded correctly to the nearest double.
 //
-// The title's turning pictures take their angle from a sine, and the replay
-// tool prints that angle to the last digit, so the browser build should get
-// the double the desktop build gets from its C library. That library is not
-// quite correctly rounded (and not the same on every processor), but these
-// agree with it on all but a few frames in a thousand and are the same on
-// every machine, where the browser's C library is only within an ulp. Plain
-// C++ (no platform): built into the browser build as its sin and cos
-// (libm_trig.cpp) and checked natively by the tests.
+// The same on every machine, where the browser's C library is only within
+// an ulp. Plain C++ (no platform): the browser build's cos, and its sin past
+// where it reproduces the desktop's (libm_trig.cpp); checked natively by the
+// tests.
 #pragma once
 
 // |x| < EXACT_TRIG_LIMIT: the nearest double to sin x and cos x (in the

@@ -1,16 +1,30 @@
 // The browser build's sin and cos. The linker is told to send every call of
 // sin and cos to __wrap_sin and __wrap_cos (--wrap in src/CMakeLists.txt),
 // so the game above the platform keeps calling std::sin as it does on the
-// desktop, unchanged, and gets the correctly rounded double. The browser's
-// C library is only within an ulp and differs from the desktop's on about
-// one title frame in thirty; the correctly rounded sine is what the
-// desktop's library gives on all but about one in seven hundred, and it is
-// the same in every browser. __real_sin is the C library's own, kept for
-// arguments beyond what the exact reduction covers.
+// desktop, unchanged.
+//
+// sin is the desktop's own, bit for bit (desktop_sine.h): the build of it
+// with fused multiply-adds, which the desktop's C library runs on every
+// processor with FMA made in the last ten years; a page cannot know its
+// visitor's desktop. The browser's C library is only within an ulp and
+// would turn the title's pictures differently on about one frame in thirty.
+// Past where that reproduction reaches (a title shown for over 200 days),
+// the correctly rounded sine, and past that the C library's own,
+// __real_sin.
+//
+// cos is correctly rounded (exact_trig.h): nothing the replay tool prints
+// comes from a cosine, and the same on every browser is what matters.
+#include "desktop_sine.h"
 #include "exact_trig.h"
 
 extern "C" double __real_sin(double);
 extern "C" double __real_cos(double);
 
-extern "C" double __wrap_sin(double x) { return ExactSin(x, __real_sin); }
+namespace {
+
+double BeyondDesktopSine(double x) { return ExactSin(x, __real_sin); }
+
+}  // namespace
+
+extern "C" double __wrap_sin(double x) { return DesktopSinFused(x, BeyondDesktopSine); }
 extern "C" double __wrap_cos(double x) { return ExactCos(x, __real_cos); }
