@@ -2,16 +2,25 @@
 """Figures of the game's sound in a live run: the real game in a real window
 under Xvfb, its sound going to a private PulseAudio with a null sink.
 
-    sound_live.py BUILD_DIR [--figures FILE]
+    sound_live.py BUILD_DIR [--rounds N] [--figures FILE]
 
 Plays tests/sound/chain_two.script frame-exactly (the sound test's key shim)
-three ways: sound on through PulseAudio, sound switched off with M (the
-device open, playing silence), and no device at all (SDL's dummy driver).
-From frame 120 to frame 900 of each: the game's CPU as a share of one core
-(and the sound server's beside it when sound is on); VmHWM just before the
-game is closed. The sound test's own run gives the latency from a cue's frame
-to its first sample at the sink (median over the run's cues, and over those
-that came after half a second of silence, when the device was asleep).
+three ways: sound on through PulseAudio, sound switched off with M (no device
+opened), and no device at all (SDL's dummy driver). The ways take turns, in
+N rounds (3 unless told), each round in another order so that none always
+runs first. From frame 120 to frame 900 of each run: the game's CPU as a
+share of one core, read from its process CPU clock (nanoseconds, threads
+that have ended included; /proc's ticks of 10 ms were a tenth of the figure
+over this span), and the sound server's beside it when sound is on; VmHWM
+just before the game is closed. Each figure is the median over the rounds;
+sound's cost (on minus no device) is the median of each round's own
+difference, with the lowest and highest beside it, and beside that the same
+difference for the game's threads other than its own (the sound's: the
+output's and the one that opens and closes it), which leaves out the
+drawing thread, the noisiest part of the whole. The sound test's own run
+gives the latency from a cue's frame to its first sample at the sink
+(median over the run's cues, and over those that came after half a second
+of silence, when the device was asleep).
 
 Then the same cues without the game, through the same kind of device, played
 by our mixer and by SDL2_mixer, and a device playing nothing beside them
@@ -39,9 +48,20 @@ TICK = os.sysconf("SC_CLK_TCK")
 
 
 def cpu_seconds(pid):
-    with open("/proc/%d/stat" % pid) as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / TICK
+    # The CPU clock of another process: clockid (~pid << 3) | CPUCLOCK_SCHED,
+    # what clock_getcpuclockid(3) gives.
+    try:
+        return time.clock_gettime((~pid << 3) | 2)
+    except OSError:
+        with open("/proc/%d/stat" % pid) as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / TICK
+
+
+def main_thread_seconds(pid):
+    # The game's own thread alone (the scheduler's nanoseconds on a CPU).
+    with open("/proc/%d/task/%d/schedstat" % (pid, pid)) as f:
+        return int(f.read().split()[0]) / 1e9
 
 
 def vmhwm_mib(pid):
@@ -81,12 +101,13 @@ def run(build, tmp, env, name, pulse_pid):
     try:
         if not wait_frame(frames, 120, proc):
             return None
-        t0, c0 = time.monotonic(), cpu_seconds(proc.pid)
+        t0, c0, m0 = time.monotonic(), cpu_seconds(proc.pid), main_thread_seconds(proc.pid)
         p0 = cpu_seconds(pulse_pid) if pulse_pid else 0
         if not wait_frame(frames, 900, proc):
             return None
         wall = time.monotonic() - t0
         got = {"cpu": 100 * (cpu_seconds(proc.pid) - c0) / wall, "vmhwm": vmhwm_mib(proc.pid)}
+        got["others"] = got["cpu"] - 100 * (main_thread_seconds(proc.pid) - m0) / wall
         if pulse_pid:
             got["server"] = 100 * (cpu_seconds(pulse_pid) - p0) / wall
         return got
@@ -121,12 +142,14 @@ def paths(build, env):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build")
+    parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--figures")
+    parser.add_argument("--verbose", action="store_true", help="each run's figures on stderr")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     tmp = tempfile.mkdtemp()
     procs = []
-    latency, ways = {}, {}
+    latency, ways, rounds = {}, {}, []
     try:
         read_fd, write_fd = os.pipe()
         xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x768x24",
@@ -149,13 +172,23 @@ def main():
                 break
             time.sleep(0.1)
 
-        on = run(build, tmp, dict(env, SDL_AUDIODRIVER="pulseaudio"), "on", pulse.pid)
-        muted_env = dict(env, SDL_AUDIODRIVER="pulseaudio", XDG_DATA_HOME=os.path.join(tmp, "muted"))
-        os.makedirs(os.path.join(tmp, "muted", "zumbo"))
-        with open(os.path.join(tmp, "muted", "zumbo", "sound"), "w") as f:
+        muted_data = os.path.join(tmp, "muted")
+        os.makedirs(os.path.join(muted_data, "zumbo"))
+        with open(os.path.join(muted_data, "zumbo", "sound"), "w") as f:
             f.write("sound off\nvolume 7\n")
-        muted = run(build, tmp, muted_env, "muted", pulse.pid)
-        none = run(build, tmp, dict(env, SDL_AUDIODRIVER="dummy"), "none", None)
+        ways_env = {"on": (dict(env, SDL_AUDIODRIVER="pulseaudio"), pulse.pid),
+                    "muted": (dict(env, SDL_AUDIODRIVER="pulseaudio", XDG_DATA_HOME=muted_data), None),
+                    "none": (dict(env, SDL_AUDIODRIVER="dummy"), None)}
+        order = list(ways_env)
+        for r in range(args.rounds):
+            got = {}
+            for name in order[r % len(order):] + order[:r % len(order)]:
+                way_env, server = ways_env[name]
+                got[name] = run(build, tmp, way_env, "%s.%d" % (name, r), server)
+                if args.verbose and got[name]:
+                    print("round %d %-5s %s" % (r + 1, name, " ".join(
+                        "%s %.3f" % item for item in sorted(got[name].items()))), file=sys.stderr)
+            rounds.append(got)
 
         latency_file = os.path.join(tmp, "latency")
         subprocess.run(["bash", os.path.join(ROOT, "tests/e2e/sound_test.sh")], env=dict(
@@ -175,15 +208,30 @@ def main():
         shutil.rmtree(tmp, ignore_errors=True)
 
     figures = {}
-    if on:
-        figures.update(sound_on_cpu_pct=on["cpu"], sound_server_cpu_pct=on["server"], sound_on_vmhwm_mib=on["vmhwm"])
-    if muted:
-        figures["sound_muted_cpu_pct"] = muted["cpu"]
-    if none:
-        figures.update(sound_none_cpu_pct=none["cpu"], sound_none_vmhwm_mib=none["vmhwm"])
-    if on and none:
-        figures["sound_cost_cpu_pct"] = on["cpu"] - none["cpu"]
-        figures["sound_cost_mib"] = on["vmhwm"] - none["vmhwm"]
+
+    def median_of(way, key):
+        values = [r[way][key] for r in rounds if r.get(way)]
+        return statistics.median(values) if values else None
+
+    on_cpu, on_mib = median_of("on", "cpu"), median_of("on", "vmhwm")
+    none_cpu, none_mib = median_of("none", "cpu"), median_of("none", "vmhwm")
+    if on_cpu is not None:
+        figures.update(sound_on_cpu_pct=on_cpu, sound_server_cpu_pct=median_of("on", "server"),
+                       sound_on_vmhwm_mib=on_mib)
+    if median_of("muted", "cpu") is not None:
+        figures["sound_muted_cpu_pct"] = median_of("muted", "cpu")
+    if none_cpu is not None:
+        figures.update(sound_none_cpu_pct=none_cpu, sound_none_vmhwm_mib=none_mib)
+    for way, prefix in (("on", "sound_"),):
+        costs = [r[way]["cpu"] - r["none"]["cpu"] for r in rounds if r.get(way) and r.get("none")]
+        if costs:
+            figures[prefix + "cost_cpu_pct"] = statistics.median(costs)
+            figures[prefix + "cost_cpu_pct_lo"] = min(costs)
+            figures[prefix + "cost_cpu_pct_hi"] = max(costs)
+            figures[prefix + "threads_cpu_pct"] = statistics.median(
+                [r[way]["others"] - r["none"]["others"] for r in rounds if r.get(way) and r.get("none")])
+            figures[prefix + "cost_mib"] = statistics.median(
+                [r[way]["vmhwm"] - r["none"]["vmhwm"] for r in rounds if r.get(way) and r.get("none")])
     figures.update(latency)
     for way in ("silent", "ours", "sdl_mixer"):
         for key in ("cpu_pct", "vmhwm_mib", "latency_ms"):
