@@ -22,10 +22,11 @@ gives the latency from a cue's frame to its first sample at the sink
 (median over the run's cues, and over those that came after half a second
 of silence, when the device was asleep).
 
-Then the same cues without the game, through the same kind of device, played
-by our mixer and by SDL2_mixer, and a device playing nothing beside them
-(bench/live/sound_paths.cpp), taking turns twice: each way's CPU, peak memory
-and the time from a play call to the block that carries it. Reports figures,
+Then the same cues without the game, played by our mixer and by SDL2_mixer
+through SDL's audio, a device of SDL's playing nothing beside them, and our
+mixer in a PulseAudio stream of our own (bench/live/sound_paths.cpp), taking
+turns twice: each way's CPU, peak memory and the time from a play call to
+the block that carries it. Reports figures,
 never fails on them.
 """
 import argparse
@@ -127,7 +128,7 @@ def paths(build, env):
     schedule = "".join("%d %s\n" % (o["f"], name) for o in map(json.loads, lines) for name in o["sounds"])
     got = {}
     for _ in range(2):
-        for way in ("silent", "ours", "sdl_mixer"):
+        for way in ("silent", "ours", "sdl_mixer", "pulse"):
             run = subprocess.run([os.path.join(build, "bench/live/sound_paths"), way, os.path.join(ROOT, "resource")],
                                  input=schedule.encode(), env=env, capture_output=True)
             if run.returncode != 0:
@@ -233,7 +234,7 @@ def main():
             figures[prefix + "cost_mib"] = statistics.median(
                 [r[way]["vmhwm"] - r["none"]["vmhwm"] for r in rounds if r.get(way) and r.get("none")])
     figures.update(latency)
-    for way in ("silent", "ours", "sdl_mixer"):
+    for way in ("silent", "ours", "sdl_mixer", "pulse"):
         for key in ("cpu_pct", "vmhwm_mib", "latency_ms"):
             if (way, key) in ways:
                 figures["sound_path_%s_%s" % (way, key)] = ways[(way, key)]

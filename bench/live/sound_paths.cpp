@@ -1,9 +1,13 @@
 // The same cues played two ways through the same SDL audio device (mono,
 // 16-bit, 48 kHz, 512-sample blocks): our mixer in SDL's callback, or
 // SDL2_mixer's channels. A third way opens the device and plays nothing, the
-// cost both share. Run by sound_live.py under a private PulseAudio.
+// cost both share. A fourth, pulse, runs our mixer in a PulseAudio stream of
+// our own (libpulse's threaded main loop, no SDL audio thread), as the game
+// does: a buffer of at most 512 samples, asked for in requests as large as
+// the server allows (REQUEST samples, unless told). Run by sound_live.py
+// under a private PulseAudio.
 //
-//     sound_paths silent|ours|sdl_mixer RESOURCE_DIR < SCHEDULE
+//     sound_paths silent|ours|sdl_mixer|pulse RESOURCE_DIR [REQUEST] < SCHEDULE
 //
 // SCHEDULE holds "FRAME NAME" lines (a cue's sound resource/NAME.wav, played at
 // FRAME / 60 s). Frames 0 to 960 are paced against the clock; from frame 120
@@ -13,6 +17,7 @@
 // for both ways).
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <pulse/pulseaudio.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -38,7 +43,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int FRAMES = 960, FIRST_MEASURED = 120, LAST_MEASURED = 900;
 
-enum class Way { Silent, Ours, SdlMixer };
+enum class Way { Silent, Ours, SdlMixer, Pulse };
 
 Mixer mixer;
 std::atomic<int64_t> playedAt{0};  // ns of the last play call not yet rendered, 0 when none
@@ -54,6 +59,81 @@ void NoteRendered() {
 void SDLCALL OursPull(void*, Uint8* stream, int length) {
   MixerRender(mixer, reinterpret_cast<int16_t*>(stream), length / 2);
   NoteRendered();
+}
+
+// Our own stream's side: the main loop thread renders straight into the
+// server's request, one wake per request.
+struct PulseOut {
+  pa_threaded_mainloop* loop = nullptr;
+  pa_context* context = nullptr;
+  pa_stream* stream = nullptr;
+};
+PulseOut pulse;
+
+void PulseWrite(pa_stream* stream, size_t bytes, void*) {
+  while (bytes > 0) {
+    void* data = nullptr;
+    size_t size = bytes;
+    if (pa_stream_begin_write(stream, &data, &size) < 0 || size < 2) return;
+    size &= ~size_t{1};
+    MixerRender(mixer, static_cast<int16_t*>(data), static_cast<int>(size / 2));
+    pa_stream_write(stream, data, size, nullptr, 0, PA_SEEK_RELATIVE);
+    bytes -= std::min(bytes, size);
+  }
+  NoteRendered();
+}
+
+void PulseSignal(pa_context*, void*) { pa_threaded_mainloop_signal(pulse.loop, 0); }
+void PulseStreamSignal(pa_stream*, void*) { pa_threaded_mainloop_signal(pulse.loop, 0); }
+
+bool PulseOpen(uint32_t minreqFrames) {
+  pulse.loop = pa_threaded_mainloop_new();
+  pulse.context = pa_context_new(pa_threaded_mainloop_get_api(pulse.loop), "sound_paths");
+  pa_context_set_state_callback(pulse.context, PulseSignal, nullptr);
+  if (pa_context_connect(pulse.context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return false;
+  pa_threaded_mainloop_lock(pulse.loop);
+  pa_threaded_mainloop_start(pulse.loop);
+  pa_context_state_t state;
+  while ((state = pa_context_get_state(pulse.context)) != PA_CONTEXT_READY && PA_CONTEXT_IS_GOOD(state))
+    pa_threaded_mainloop_wait(pulse.loop);
+  if (state != PA_CONTEXT_READY) {
+    pa_threaded_mainloop_unlock(pulse.loop);
+    return false;
+  }
+  const pa_sample_spec spec{PA_SAMPLE_S16NE, SOUND_RATE, 1};
+  pulse.stream = pa_stream_new(pulse.context, "sound", &spec, nullptr);
+  pa_buffer_attr attr{};
+  attr.maxlength = static_cast<uint32_t>(-1);
+  attr.tlength = 512 * 2;
+  attr.prebuf = static_cast<uint32_t>(-1);
+  attr.minreq = minreqFrames * 2;
+  attr.fragsize = static_cast<uint32_t>(-1);
+  pa_stream_set_state_callback(pulse.stream, PulseStreamSignal, nullptr);
+  pa_stream_set_write_callback(pulse.stream, PulseWrite, nullptr);
+  pa_stream_connect_playback(pulse.stream, nullptr, &attr, PA_STREAM_ADJUST_LATENCY, nullptr, nullptr);
+  pa_stream_state_t stream_state;
+  while ((stream_state = pa_stream_get_state(pulse.stream)) != PA_STREAM_READY && PA_STREAM_IS_GOOD(stream_state))
+    pa_threaded_mainloop_wait(pulse.loop);
+  if (stream_state == PA_STREAM_READY) {
+    const pa_buffer_attr* got = pa_stream_get_buffer_attr(pulse.stream);
+    std::fprintf(stderr, "sound_paths: the server gave tlength %u minreq %u prebuf %u samples\n", got->tlength / 2,
+                 got->minreq / 2, got->prebuf / 2);
+  }
+  pa_threaded_mainloop_unlock(pulse.loop);
+  return stream_state == PA_STREAM_READY;
+}
+
+void PulseClose() {
+  pa_threaded_mainloop_lock(pulse.loop);
+  if (pulse.stream) {
+    pa_stream_disconnect(pulse.stream);
+    pa_stream_unref(pulse.stream);
+  }
+  pa_context_disconnect(pulse.context);
+  pa_context_unref(pulse.context);
+  pa_threaded_mainloop_unlock(pulse.loop);
+  pa_threaded_mainloop_stop(pulse.loop);
+  pa_threaded_mainloop_free(pulse.loop);
 }
 
 void SDLCALL SilentPull(void*, Uint8* stream, int length) { std::memset(stream, 0, length); }
@@ -88,13 +168,18 @@ bool ReadSound(const std::string& path, std::vector<int16_t>& samples) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: sound_paths silent|ours|sdl_mixer RESOURCE_DIR < SCHEDULE\n");
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: sound_paths silent|ours|sdl_mixer|pulse RESOURCE_DIR [REQUEST] < SCHEDULE\n");
     return 2;
   }
   const std::string mode = argv[1], resource = argv[2];
-  const Way way = mode == "ours" ? Way::Ours : mode == "sdl_mixer" ? Way::SdlMixer : Way::Silent;
-  if (mode != "ours" && mode != "sdl_mixer" && mode != "silent") return 2;
+  const Way way = mode == "ours"        ? Way::Ours
+                  : mode == "sdl_mixer" ? Way::SdlMixer
+                  : mode == "pulse"     ? Way::Pulse
+                                        : Way::Silent;
+  if (mode != "ours" && mode != "sdl_mixer" && mode != "silent" && mode != "pulse") return 2;
+  // The game's: the sink keeps at least 0.5 ms, the stream two requests.
+  const uint32_t minreq = argc == 4 ? static_cast<uint32_t>(std::stoul(argv[3])) : (512 - 24) / 2;
 
   std::multimap<int, std::string> schedule;
   int frame;
@@ -127,6 +212,16 @@ int main(int argc, char** argv) {
       chunks[cue] = chunk;
     }
     Mix_SetPostMix(AfterMix, nullptr);
+  } else if (way == Way::Pulse) {
+    for (const auto& [at, cue] : schedule)
+      if (!ours.count(cue) && !ReadSound(resource + "/" + cue + ".wav", ours[cue])) return 1;
+    MixerSetVolume(mixer, gain);
+    mixer.gain = mixer.volume;
+    if (!PulseOpen(minreq)) {
+      std::fprintf(stderr, "sound_paths: no PulseAudio stream: %s\n",
+                   pa_strerror(pa_context_errno(pulse.context)));
+      return 1;
+    }
   } else {
     for (const auto& [at, cue] : schedule)
       if (!ours.count(cue) && !ReadSound(resource + "/" + cue + ".wav", ours[cue])) return 1;
@@ -166,11 +261,18 @@ int main(int argc, char** argv) {
         MixerPlay(mixer, ours[it->second]);
         playedAt = now;
         SDL_UnlockAudioDevice(device);
+      } else if (way == Way::Pulse) {
+        pa_threaded_mainloop_lock(pulse.loop);
+        MixerPlay(mixer, ours[it->second]);
+        playedAt = now;
+        pa_threaded_mainloop_unlock(pulse.loop);
       }
     }
   }
   if (way == Way::SdlMixer) {
     Mix_CloseAudio();
+  } else if (way == Way::Pulse) {
+    PulseClose();
   } else {
     SDL_CloseAudioDevice(device);
   }
