@@ -46,7 +46,7 @@ ROWS = [
     ("puzzle_xserver_pct", "  beside it: the X server (Xvfb)", "{:.2f} %", "-", None),
     ("title_vmhwm_mib", "peak memory (VmHWM), title", "{:.1f} MiB", "< 21 MiB", below(21)),
     ("puzzle_vmhwm_mib", "peak memory (VmHWM), playing", "{:.1f} MiB", "< 21 MiB", below(21)),
-    ("sound_on_cpu_pct", "CPU of one core, playing, sound on (PulseAudio, our stream)", "{:.2f} %", "-", None),
+    ("sound_on_cpu_pct", "CPU of one core, playing, sound on (PulseAudio)", "{:.2f} %", "-", None),
     ("sound_muted_cpu_pct", "  sound switched off (M)", "{:.2f} %", "-", None),
     ("sound_none_cpu_pct", "  no sound device", "{:.2f} %", "-", None),
     ("sound_cost_cpu_pct", "  sound's cost: on minus no device", "{:.2f} %", "< 0.3 %", below(0.3)),
