@@ -24,9 +24,12 @@ $(cat "$tmp/err")
 expected
 $expected"
 
-mkdir "$tmp/empty"
-(cd "$tmp/empty" && "$REPLAY" --seed 1 --frames 3000 --quiet --script "$script" 2>"$tmp/err" >/dev/null)
-tools=$(dirname "$(realpath "$REPLAY")")
+# A copy of the tool with nothing beside it: in the build tree the checkout's
+# pictures lie beside the tool.
+mkdir "$tmp/empty" "$tmp/bin"
+cp "$REPLAY" "$tmp/bin/"
+(cd "$tmp/empty" && "$tmp/bin/$(basename "$REPLAY")" --seed 1 --frames 3000 --quiet --script "$script" 2>"$tmp/err" >/dev/null)
+tools=$(realpath "$tmp/bin")
 first="zumbo: the game's pictures were not found (looked in $tmp/empty, $tools, $(dirname "$tools")/share/zumbo): its screens stay blank until it is installed again"
 [ "$(head -n 1 "$tmp/err")" = "$first" ] || fail "no pictures: first line $(head -n 1 "$tmp/err")"
 [ "$(wc -l <"$tmp/err")" -eq 7 ] || fail "no pictures: expected 7 lines, got $(cat "$tmp/err")"
