@@ -254,12 +254,18 @@ async function touchRun(browser, work) {
 
   const column = async () => piece((await snapshot(page)).json)[0];
   const turn = async () => piece((await snapshot(page)).json)[3];
+  // A sideways button held steps again every few frames, and a busy machine
+  // may keep a tap down that long, so a tap is checked for its direction
+  // here; how far it went is the native replay's to say (below), from the
+  // frames the button was really held.
   const start = await column();
   await tap(page, 'Left');
-  assert.strictEqual(await column(), start - 1, 'the Left button moves the piece one column');
+  const left = await column();
+  assert(left < start, `the Left button moves the piece left: column ${start} -> ${left}`);
   await tap(page, 'Right');
   await tap(page, 'Right');
-  assert.strictEqual(await column(), start + 1, 'the Right button moves it back and one on');
+  const right = await column();
+  assert(right > left, `the Right button moves it right: column ${left} -> ${right}`);
   const facing = await turn();
   await tap(page, 'Turn X');
   assert.notStrictEqual(await turn(), facing, 'the X button turns the piece');
