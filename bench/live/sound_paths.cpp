@@ -100,8 +100,8 @@ bool PulseOpen(uint32_t minreqFrames) {
     pa_threaded_mainloop_unlock(pulse.loop);
     return false;
   }
-  const pa_sample_spec spec{PA_SAMPLE_S16NE, SOUND_RATE, 1};
-  pulse.stream = pa_stream_new(pulse.context, "sound", &spec, nullptr);
+  const pa_sample_spec format{PA_SAMPLE_S16NE, SOUND_RATE, 1};
+  pulse.stream = pa_stream_new(pulse.context, "sound", &format, nullptr);
   pa_buffer_attr attr{};
   attr.maxlength = static_cast<uint32_t>(-1);
   attr.tlength = 512 * 2;
