@@ -124,7 +124,7 @@ void Pause(bool watching) {
     DrawPauseScreen(watching);
     if (PlatShowAndWait(PAUSE_WAKE_MS) < 0) break;  // closed: the frame end sees it next
     const uint32_t keys = PlatReadExtraKeys();
-    RunLayersHeldKeys(keys);
+    RunLayersPausedKeys(keys);
     if (keys & PLAT_KEY_QUIT) {
       PlatRequestClose();
       break;

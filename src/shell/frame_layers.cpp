@@ -26,9 +26,9 @@ void RunLayersBeforeFlip() {
 
 uint32_t LayerKeys() { return layerKeys; }
 
-void RunLayersHeldKeys(uint32_t keys) {
+void RunLayersPausedKeys(uint32_t keys) {
   for (const FrameLayer& layer : Layers()) {
-    if (layer.heldKeys) layer.heldKeys(layer.user, keys);
+    if (layer.pausedKeys) layer.pausedKeys(layer.user, keys);
   }
 }
 

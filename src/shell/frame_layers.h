@@ -15,9 +15,10 @@ struct FrameLayer {
   // be SCENE_QUIT); called before the frame's generator step.
   void (*afterMessages)(void* user) = nullptr;
   void* user = nullptr;
-  // Keys (PLAT_KEY_*) pressed while the game is held under the pause screen,
-  // where no frame runs: for settings that need no frame, such as sound's.
-  void (*heldKeys)(void* user, uint32_t keys) = nullptr;
+  // Keys (PLAT_KEY_*) pressed while the game is paused under the pause
+  // screen, where no frame runs: for settings that need no frame, such as
+  // sound's.
+  void (*pausedKeys)(void* user, uint32_t keys) = nullptr;
 };
 
 // Registered layers run in the order they were added; call before RunGame.
@@ -28,5 +29,5 @@ void ClearFrameLayers();
 // The keys beside the pad word (PLAT_KEY_*) pressed up to this frame's message
 // processing, read once a frame for every layer; 0 before a layer is added.
 uint32_t LayerKeys();
-// Hands the keys read while the game is held to every layer's heldKeys.
-void RunLayersHeldKeys(uint32_t keys);
+// Hands the keys read while the game is paused to every layer's pausedKeys.
+void RunLayersPausedKeys(uint32_t keys);

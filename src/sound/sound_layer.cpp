@@ -131,7 +131,7 @@ void AddLiveSoundLayer(SoundSource source) {
   FrameLayer layer;
   layer.beforeFlip = LiveBeforeFlip;
   layer.afterMessages = LiveAfterMessages;
-  layer.heldKeys = LiveKeys;
+  layer.pausedKeys = LiveKeys;
   layer.user = &live;
   AddFrameLayer(layer);
 }
