@@ -118,9 +118,9 @@ void BeforeFlip(void* user) {
 void Pause(bool watching) {
   const uint32_t resume = watching ? PLAT_KEY_PAUSE | PLAT_KEY_SPACE : PLAT_KEY_PAUSE;
   PlatSetSoundPaused(true);
-  PlatHoldFrame();
+  PlatKeepFrame();
   for (;;) {
-    PlatDrawHeldFrame();
+    PlatDrawKeptFrame();
     DrawPauseScreen(watching);
     if (PlatShowAndWait(PAUSE_WAKE_MS) < 0) break;  // closed: the frame end sees it next
     const uint32_t keys = PlatReadExtraKeys();
@@ -132,7 +132,7 @@ void Pause(bool watching) {
     if (keys & resume) break;
   }
   // The game's own frame again, with its blend and clip, for the clear.
-  PlatDrawHeldFrame();
+  PlatDrawKeptFrame();
   PlatSetSoundPaused(false);
 }
 

@@ -105,18 +105,18 @@ void PlatClear() {
   Plat.frame.startClip = Plat.clip;
 }
 
-void PlatHoldFrame() {
-  Plat.held = Plat.frame;
-  Plat.heldBlendMode = Plat.blendMode;
-  Plat.heldBlendValue = Plat.blendValue;
-  Plat.heldClip = Plat.clip;
+void PlatKeepFrame() {
+  Plat.keptFrame = Plat.frame;
+  Plat.keptBlendMode = Plat.blendMode;
+  Plat.keptBlendValue = Plat.blendValue;
+  Plat.keptClip = Plat.clip;
 }
 
-void PlatDrawHeldFrame() {
-  Plat.frame = Plat.held;
-  Plat.blendMode = Plat.heldBlendMode;
-  Plat.blendValue = Plat.heldBlendValue;
-  Plat.clip = Plat.heldClip;
+void PlatDrawKeptFrame() {
+  Plat.frame = Plat.keptFrame;
+  Plat.blendMode = Plat.keptBlendMode;
+  Plat.blendValue = Plat.keptBlendValue;
+  Plat.clip = Plat.keptClip;
 }
 
 PlatDrawState PlatGetDrawState() {

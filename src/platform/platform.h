@@ -89,7 +89,7 @@ constexpr int PlatInputButton(int k) { return 1 << (k + 3); }
 enum { PLAT_READ_PAD_AND_KEYBOARD = 0x1001 };
 int PlatReadPad(int selector);
 
-// ---- Around the game: keys beside the pad, a frame held on screen -------------
+// ---- Around the game: keys beside the pad, a frame kept on screen -------------
 
 // Keys for what lives around the game; none of them ever reaches the pad word.
 enum : uint32_t {
@@ -107,10 +107,10 @@ uint32_t PlatReadExtraKeys();
 
 // Keeps a copy of the frame just flipped and of the blend and clip in force;
 // call between PlatFlip and PlatClear.
-void PlatHoldFrame();
-// The frame being drawn becomes the held one again (blend and clip too), so a
+void PlatKeepFrame();
+// The frame being drawn becomes the kept one again (blend and clip too), so a
 // layer can draw over it while the game itself draws nothing.
-void PlatDrawHeldFrame();
+void PlatDrawKeptFrame();
 // Shows the frame being drawn, then waits up to timeoutMs for news from the
 // window system and takes it as PlatProcessMessages does, counting no frame;
 // -1 once closed. Scripted mode: the observer sees it under the index of the
