@@ -16,9 +16,13 @@
 
 // ---- Set-up, in the order the game calls them -------------------------------
 
+// The game makes each of these calls; some arguments have no effect here:
+// PlatSetLogOutput's enabled (no log file is ever written), PlatSetScreenMode's
+// width, height and colourBits (the back buffer is always 800 x 600 at 32 bits)
+// and PlatSetDrawTarget's screen (the back buffer is the only target).
 void PlatAllowSecondCopy(bool allowed);  // false: PlatInit fails while another copy runs
 void PlatSetWindowed(bool windowed);
-void PlatSetLogOutput(bool enabled);               // we never write a log file either way
+void PlatSetLogOutput(bool enabled);
 void PlatSetWindowTitle(const char* utf8Title);
 void PlatSetScreenMode(int width, int height, int colourBits, int refreshRate);
 
@@ -30,7 +34,8 @@ int PlatInit();
 // when that file exists, and from the plain folder otherwise.
 void PlatSetArchiveExtension(const char* ext);
 void PlatSetTextureFilter(int mode);  // 0 nearest, 1 bilinear, 2 anisotropic (= bilinear here)
-void PlatSetDrawTarget(int screen);   // -2: the back buffer, the only target we have
+// The first frame's list starts here, with the blend and clip set so far.
+void PlatSetDrawTarget(int screen);
 
 void PlatShutdown();
 
