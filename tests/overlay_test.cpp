@@ -13,6 +13,7 @@
 
 #include "puzzle/puzzle_scene.h"
 #include "records/record_store.h"
+#include "records/run_script.h"
 #include "script.h"
 #include "scripted_driver.h"
 #include "shell/frame_layers.h"
@@ -255,6 +256,40 @@ TEST_F(OverlayTest, AGameEntersTheTableAndItsSavedRunPlaysTheSameGame) {
   };
   EXPECT_EQ(RunScripted(again).exitCode, 0) << "the run ends where the first one did";
   EXPECT_EQ(againScore, finalScore);
+}
+
+// A process may run the game again with the layers it added once: each run
+// is written down from its own seed and first frame, under its own name.
+TEST_F(OverlayTest, EveryRunOfTheSameLayersIsWrittenDownFromItsOwnStart) {
+  OverlayOptions options;
+  options.dataDir = home.DataDir();
+  AddOverlayLayers(options);
+  ScriptedGame game = PlainGame();
+  game.closeFrames = {150};
+  for (int32_t seed : {4242, 4343}) {
+    game.seed = seed;
+    ASSERT_EQ(RunScripted(game).exitCode, 0);
+  }
+
+  RecordStore store;
+  OpenRecordStore(store, home.DataDir(), 0, false);
+  const std::vector<std::string> runs = ListRuns(store);
+  ASSERT_EQ(runs.size(), 2u);
+  const int32_t seeds[] = {4242, 4343};
+  for (size_t i = 0; i < runs.size(); ++i) {
+    std::ifstream in(RunPath(store, runs[i]));
+    std::stringstream text;
+    text << in.rdbuf();
+    int32_t seed = 0;
+    ASSERT_TRUE(ScriptSeedLine(text.str(), seed)) << runs[i];
+    EXPECT_EQ(seed, seeds[i]) << runs[i];
+    Script script;
+    std::string error;
+    ASSERT_TRUE(ParseScript(text.str(), script, error)) << error;
+    int64_t frames = 0;
+    for (const ScriptEntry& entry : script.entries) frames += entry.count;
+    EXPECT_EQ(frames, 151) << runs[i] << ": frames 0 to the close at 150, and no others";
+  }
 }
 
 }  // namespace

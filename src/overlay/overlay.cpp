@@ -20,9 +20,10 @@ constexpr int PAUSE_WAKE_MS = 250;
 // → held while watching a saved run: frames run this many times as fast.
 constexpr int WATCH_FAST = 4;
 
+// The overlay's one record: the options it was added with, and the run's
+// state, which StartRun resets.
 struct Overlay {
   OverlayOptions options;
-  bool started = false;
   RecordStore store;
   bool bestRunKept = false;
   RunScript run;
@@ -42,9 +43,10 @@ struct Overlay {
 
 Overlay overlay;
 
-// The first frame: the platform is up and the run seeded.
-void Start(Overlay& o) {
-  o.started = true;
+// The platform is up and the run seeded; no frame has run yet.
+void StartRun(void* user) {
+  Overlay& o = *static_cast<Overlay*>(user);
+  o = Overlay{.options = o.options};
   const int64_t now = PlatCalendarSeconds();
   OpenRecordStore(o.store, o.options.dataDir, now, o.options.keepFiles);
   o.bestRunKept = !BestRunPath(o.options.dataDir).empty();
@@ -91,7 +93,6 @@ void FollowGame(Overlay& o) {
 
 void BeforeFlip(void* user) {
   Overlay& o = *static_cast<Overlay*>(user);
-  if (!o.started) Start(o);
   o.sceneAtFlip = SceneId;
   if (const TitleScene* title = CurrentScene.title) {
     // The fade to the game whitens everything; the overlay goes with it.
@@ -138,7 +139,6 @@ void Pause(bool watching) {
 
 void AfterMessages(void* user) {
   Overlay& o = *static_cast<Overlay*>(user);
-  if (!o.started) Start(o);
   const bool closedNow = o.sceneAtFlip != SCENE_QUIT && SceneId == SCENE_QUIT;
   if (o.options.recordRun) o.run.AddFrame(Pad ? Pad->now : 0, closedNow);
   FollowGame(o);
@@ -168,7 +168,7 @@ void AfterMessages(void* user) {
 }  // namespace
 
 void AddOverlayLayers(const OverlayOptions& options) {
-  overlay = Overlay{};
   overlay.options = options;
-  AddFrameLayer(FrameLayer{BeforeFlip, AfterMessages, &overlay});
+  AddFrameLayer(
+      FrameLayer{.startRun = StartRun, .beforeFlip = BeforeFlip, .afterMessages = AfterMessages, .user = &overlay});
 }

@@ -18,6 +18,13 @@ void AddFrameLayer(const FrameLayer& layer) { Layers().push_back(layer); }
 
 void ClearFrameLayers() { Layers().clear(); }
 
+void RunLayersStartRun() {
+  layerKeys = 0;
+  for (const FrameLayer& layer : Layers()) {
+    if (layer.startRun) layer.startRun(layer.user);
+  }
+}
+
 void RunLayersBeforeFlip() {
   for (const FrameLayer& layer : Layers()) {
     if (layer.beforeFlip) layer.beforeFlip(layer.user);

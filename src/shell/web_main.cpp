@@ -45,7 +45,6 @@ namespace {
 // What the test hook reads. It is filled by a frame layer, which reads the
 // game's state and writes none of it.
 struct RunView {
-  bool started = false;
   int64_t frames = 0;          // frames flipped so far
   int32_t sceneAtFlip = SCENE_TITLE;
   RunScript run;
@@ -54,11 +53,9 @@ struct RunView {
 };
 RunView view;
 
+void ViewStartRun(void*) { view = RunView{.run = RunScript(RunSeedWord())}; }
+
 void ViewBeforeFlip(void*) {
-  if (!view.started) {
-    view.started = true;
-    view.run = RunScript(RunSeedWord());
-  }
   view.sceneAtFlip = SceneId;
   ++view.frames;
 }
@@ -134,7 +131,8 @@ int main() {
   AddLiveSoundLayer(SoundSource::Made);
   // After the overlay: the records it writes at a game's end are then copied
   // in the same frame.
-  AddFrameLayer(FrameLayer{ViewBeforeFlip, ViewAfterMessages, nullptr});
+  AddFrameLayer(
+      FrameLayer{.startRun = ViewStartRun, .beforeFlip = ViewBeforeFlip, .afterMessages = ViewAfterMessages});
   const int code = RunGame();
   PageSaveUserFiles();
   PageGameEnded(code);
