@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "rules/board.h"
 #include "puzzle/puzzle_scene.h"
-#include "shell/random.h"
+#include "rules/board.h"
+#include "rules/random.h"
 
 // One frame as seen at its flip.
 struct PuzzleFrame {
@@ -76,6 +76,10 @@ bool IsPhase(const PuzzleFrame& f, int32_t phase, int32_t timer);
 // Rows with 'A', 'P' and 'X' standing for the piece's arm and pivot colours
 // and a third colour.
 std::vector<std::string> Rows(std::vector<std::string> rows, const ActivePiece& piece);
+
+// The first pair of SEED_PAIR turned to lie flat and dropped: it lands with
+// its pivot on X and its arm over the gap that completes a line of its colour.
+PuzzlePlay PairTurnedOverAGap(int maxFrames);
 
 // Column 5 filled from the spawn cell to the floor, two colours in turn so
 // nothing matches: the next spawn ends the game.
