@@ -1,5 +1,7 @@
 #include "overlay/overlay.h"
 
+#include <utility>
+
 #include "formats/run_script.h"
 #include "overlay/overlay_draw.h"
 #include "platform/platform.h"
@@ -46,7 +48,9 @@ Overlay overlay;
 // The platform is up and the run seeded; no frame has run yet.
 void StartRun(void* user) {
   Overlay& o = *static_cast<Overlay*>(user);
-  o = Overlay{.options = o.options};
+  Overlay fresh;
+  fresh.options = o.options;
+  o = std::move(fresh);
   const int64_t now = PlatCalendarSeconds();
   OpenRecordStore(o.store, o.options.dataDir, now, o.options.keepFiles);
   o.bestRunKept = !BestRunPath(o.options.dataDir).empty();

@@ -53,7 +53,10 @@ struct RunView {
 };
 RunView view;
 
-void ViewStartRun(void*) { view = RunView{.run = RunScript(RunSeedWord())}; }
+void ViewStartRun(void*) {
+  view = RunView{};
+  view.run = RunScript(RunSeedWord());
+}
 
 void ViewBeforeFlip(void*) {
   view.sceneAtFlip = SceneId;

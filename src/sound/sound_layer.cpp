@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "platform/platform.h"
 #include "shell/frame_layers.h"
@@ -32,7 +33,12 @@ struct SoundState {
 SoundState live;
 SoundState recorded;
 
-void ResetForRun(SoundState& state) { state = SoundState{.source = state.source, .recording = state.recording}; }
+void ResetForRun(SoundState& state) {
+  SoundState fresh;
+  fresh.source = state.source;
+  fresh.recording = state.recording;
+  state = std::move(fresh);
+}
 
 void LoadBank(SoundState& state) {
   std::string problems;
