@@ -1,10 +1,10 @@
 #include "overlay/overlay.h"
 
+#include "formats/run_script.h"
 #include "overlay/overlay_draw.h"
 #include "platform/platform.h"
 #include "puzzle/puzzle_scene.h"
 #include "records/record_store.h"
-#include "records/run_script.h"
 #include "shell/frame_layers.h"
 #include "shell/scene_view.h"
 #include "shell/session.h"

@@ -3,11 +3,10 @@
 #include <cstring>
 #include <string>
 
+#include "formats/run_script.h"
 #include "overlay/overlay.h"
 #include "platform/platform.h"
 #include "records/record_store.h"
-#include "records/run_script.h"
-#include "script.h"
 #include "shell/session.h"
 #include "sound/sound_layer.h"
 #include "userdata/user_files.h"
