@@ -3,6 +3,7 @@
 #include "overlay/overlay_draw.h"
 #include "platform/platform.h"
 #include "puzzle/puzzle_scene.h"
+#include "records/record_keeper.h"
 #include "records/record_store.h"
 #include "records/run_script.h"
 #include "shell/frame_layers.h"
@@ -23,8 +24,7 @@ constexpr int WATCH_FAST = 4;
 struct Overlay {
   OverlayOptions options;
   bool started = false;
-  RecordStore store;
-  bool bestRunKept = false;
+  RecordKeeper records;
   RunScript run;
   std::string runName;
   bool runHasGame = false;
@@ -46,25 +46,21 @@ Overlay overlay;
 void Start(Overlay& o) {
   o.started = true;
   const int64_t now = PlatCalendarSeconds();
-  OpenRecordStore(o.store, o.options.dataDir, now, o.options.keepFiles);
-  o.bestRunKept = !BestRunPath(o.options.dataDir).empty();
+  OpenRecordKeeper(o.records, o.options.dataDir, now, o.options.keepFiles);
   o.run = RunScript(RunSeedWord());
   o.runName = RunName(now, PlatProcessId());
 }
 
 void SaveRun(Overlay& o) {
-  if (!o.options.recordRun || !o.runHasGame || !o.store.canSave) return;
-  ::SaveRun(o.store, o.runName, o.run.Text());
+  if (!o.options.recordRun || !o.runHasGame) return;
+  KeepRun(o.records, o.runName, o.run);
 }
 
 void GameOver(Overlay& o, const PuzzleScene& game) {
   GameRecord record{game.score, game.maxChain, PlatCalendarSeconds(), o.gameFrames,
                     o.options.recordRun ? o.runName : ""};
-  o.newRecordRank = InsertRecord(o.store.table, record);
+  o.newRecordRank = KeepGame(o.records, record, o.run);
   o.newRecordScore = game.score;
-  // The run first: the table may name it as the best game's.
-  SaveRun(o);
-  if (SaveRecords(o.store) && o.newRecordRank == 0) o.bestRunKept = o.options.recordRun;
 }
 
 void FollowGame(Overlay& o) {
@@ -93,14 +89,15 @@ void BeforeFlip(void* user) {
   Overlay& o = *static_cast<Overlay*>(user);
   if (!o.started) Start(o);
   o.sceneAtFlip = SceneId;
+  FollowRecordSaves(o.records);
   if (const TitleScene* title = CurrentScene.title) {
     // The fade to the game whitens everything; the overlay goes with it.
     if (!title->fading) {
       if (o.options.watching)
         DrawWatchBanner(true);
       else
-        DrawTitleHints(o.bestRunKept);
-      DrawTitleRecords(o.store.table);
+        DrawTitleHints(o.records.bestRunKept);
+      DrawTitleRecords(o.records.shown.table);
     }
     return;
   } else if (const PuzzleScene* game = CurrentScene.puzzle) {
