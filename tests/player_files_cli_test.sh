@@ -7,7 +7,6 @@
 set -euo pipefail
 GAME=$1
 REPLAY=$2
-fail() { echo "FAIL: $*" >&2; exit 1; }
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 unset DISPLAY WAYLAND_DISPLAY
@@ -21,15 +20,22 @@ mkfifo "$tmp/fifo-run/zumbo/runs/$best" "$tmp/fifo-table/zumbo/records.txt"
 printf '# seed 5\n' >"$tmp/seed-only.txt"
 odd="$tmp/"$'\e[31mred\r'
 
+failed=0
+row_fails() { echo "FAIL: item $item: $command $*" >&2; failed=1; }
 while IFS='|' read -r item want says command; do
   set +e
-  XDG_DATA_HOME="$tmp/none" eval "timeout 10 env $command" >"$tmp/out" 2>"$tmp/err"
+  XDG_DATA_HOME="$tmp/none" eval "timeout -k 5 10 env $command" >"$tmp/out" 2>"$tmp/err"
   code=$?
   set -e
-  [ "$code" -ne 124 ] || fail "item $item: $command still waits after 10 s"
-  [ "$code" -eq "$want" ] || fail "item $item: $command gave $code, not $want: $(cat "$tmp/err")"
-  [ -z "$says" ] || grep -qF -- "$says" "$tmp/err" || fail "item $item: $command said '$(cat "$tmp/err")', not '$says'"
-  ! grep -q $'\e' "$tmp/err" || fail "item $item: $command printed an escape byte: $(cat -v "$tmp/err")"
+  if [ "$code" -eq 124 ]; then
+    row_fails "still waits after 10 s"
+  elif [ "$code" -ne "$want" ]; then
+    row_fails "gave $code, not $want: $(cat -v "$tmp/err")"
+  elif [ -n "$says" ] && ! grep -qF -- "$says" "$tmp/err"; then
+    row_fails "said '$(cat -v "$tmp/err")', not '$says'"
+  elif grep -q $'\e' "$tmp/err"; then
+    row_fails "printed an escape byte: $(cat -v "$tmp/err")"
+  fi
 done <<'ROWS'
 1|2|not a regular file (a FIFO)|"$GAME" --watch "$tmp/fifo"
 1|2|not a regular file (a FIFO)|XDG_DATA_HOME="$tmp/fifo-run" "$GAME" --watch-best
@@ -37,4 +43,5 @@ done <<'ROWS'
 9|2|\x1b[31mred\r'|"$GAME" --watch "$odd"
 9|2|no frames|"$GAME" --watch "$tmp/seed-only.txt"
 ROWS
+[ "$failed" -eq 0 ] || exit 1
 echo "ok: FIFOs refused at once, paths quoted, a run with no frames refused"
