@@ -5,7 +5,7 @@
 
 #include "board_picture.h"
 #include "rules/active_piece.h"
-#include "shell/random.h"
+#include "rules/random.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <random>
 #include <sstream>
 
-#include "script.h"
+#include "formats/run_script.h"
 #include "scripted_driver.h"
 
 namespace {

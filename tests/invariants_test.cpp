@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "invariants.h"
+#include "soak/invariants.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "rules/next_piece.h"
-#include "shell/random.h"
+#include "rules/random.h"
 
 namespace {
 

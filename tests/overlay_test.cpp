@@ -11,12 +11,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "formats/run_script.h"
 #include "puzzle/puzzle_scene.h"
 #include "records/record_store.h"
-#include "script.h"
+#include "rules/random.h"
 #include "scripted_driver.h"
 #include "shell/frame_layers.h"
-#include "shell/random.h"
 #include "shell/scene_view.h"
 #include "temp_dir.h"
 #include "userdata/file_writer.h"

@@ -6,7 +6,6 @@
 #include "records/record_keeper.h"
 #include "records/record_store.h"
 #include "records/record_table.h"
-#include "records/run_script.h"
 #include "sound/sound_settings.h"
 #include "temp_dir.h"
 #include "userdata/file_writer.h"
@@ -269,9 +268,7 @@ const Row ROWS[] = {
        RecordKeeper keeper;
        OpenRecordKeeper(keeper, dir.string(), 1, true);
        const size_t before = Syncs().size();
-       RunScript run(1);
-       run.AddFrame(0, false);
-       KeepGame(keeper, Game(900, RunName(1, 2)), run);
+       KeepGame(keeper, Game(900, RunName(1, 2)), [] { return RUN_TEXT; });
        FinishFileWrites();
        FollowRecordSaves(keeper);
        return Expect(SyncsHere(before) == 0 && Syncs().size() > before && Scores(dir) == "900" &&

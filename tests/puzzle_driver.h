@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "rules/board.h"
 #include "puzzle/puzzle_scene.h"
-#include "shell/random.h"
+#include "rules/board.h"
+#include "rules/random.h"
 
 // One frame as seen at its flip.
 struct PuzzleFrame {

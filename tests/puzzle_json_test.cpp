@@ -1,7 +1,7 @@
 // The replay tool's puzzle object, on frames of a scripted game.
 #include <gtest/gtest.h>
 
-#include "frame_json.h"
+#include "formats/frame_json.h"
 #include "puzzle_driver.h"
 #include "shell/pad_input.h"
 

@@ -1,8 +1,8 @@
 // The records table, its file and the saved runs: order, strict reading, and
 // what happens to files that cannot be read or folders that cannot be written.
+#include "formats/run_script.h"
 #include "records/record_store.h"
 #include "records/record_table.h"
-#include "records/run_script.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>

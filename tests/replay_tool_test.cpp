@@ -3,9 +3,9 @@
 
 #include <cmath>
 
-#include "json_writer.h"
-#include "options.h"
-#include "script.h"
+#include "formats/json_writer.h"
+#include "formats/run_script.h"
+#include "replay/options.h"
 
 namespace {
 

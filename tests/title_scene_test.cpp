@@ -7,9 +7,9 @@
 
 #include <unistd.h>
 
+#include "rules/random.h"
 #include "scripted_driver.h"
 #include "shell/pad_input.h"
-#include "shell/random.h"
 #include "shell/scene_view.h"
 #include "shell/session.h"
 #include "title/title_scene.h"

@@ -2,9 +2,10 @@
 // 16-bit, 48 kHz, 512-sample blocks): our mixer in SDL's callback, or
 // SDL2_mixer's channels. A third way opens the device and plays nothing, the
 // cost both share. A fourth, pulse, runs our mixer in a PulseAudio stream of
-// our own (libpulse's threaded main loop, no SDL audio thread), as the game
-// does: a buffer of at most 512 samples, asked for in requests as large as
-// the server allows (REQUEST samples, unless told). Run by sound_live.py
+// our own (libpulse's threaded main loop, no SDL audio thread), a client
+// tried beside SDL's audio, which the game uses: a buffer of at most 512
+// samples, asked for in requests as large as the server allows (REQUEST
+// samples, unless told). Run by sound_live.py
 // under a private PulseAudio.
 //
 //     sound_paths silent|ours|sdl_mixer|pulse RESOURCE_DIR [REQUEST] < SCHEDULE

@@ -1,11 +1,11 @@
 #include "overlay/overlay.h"
 
+#include "formats/run_script.h"
 #include "overlay/overlay_draw.h"
 #include "platform/platform.h"
 #include "puzzle/puzzle_scene.h"
 #include "records/record_keeper.h"
 #include "records/record_store.h"
-#include "records/run_script.h"
 #include "shell/frame_layers.h"
 #include "shell/scene_view.h"
 #include "shell/session.h"
@@ -51,15 +51,20 @@ void Start(Overlay& o) {
   o.runName = RunName(now, PlatProcessId());
 }
 
+// The run so far, written out later by the writer thread.
+RunText RunAsItStands(const Overlay& o) {
+  return [run = o.run] { return run.Text(); };
+}
+
 void SaveRun(Overlay& o) {
   if (!o.options.recordRun || !o.runHasGame) return;
-  KeepRun(o.records, o.runName, o.run);
+  KeepRun(o.records, o.runName, RunAsItStands(o));
 }
 
 void GameOver(Overlay& o, const PuzzleScene& game) {
   GameRecord record{game.score, game.maxChain, PlatCalendarSeconds(), o.gameFrames,
                     o.options.recordRun ? o.runName : ""};
-  o.newRecordRank = KeepGame(o.records, record, o.run);
+  o.newRecordRank = KeepGame(o.records, record, RunAsItStands(o));
   o.newRecordScore = game.score;
 }
 

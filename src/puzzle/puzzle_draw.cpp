@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
-#include "shell/random.h"
+#include "rules/random.h"
 
 namespace {
 

@@ -41,24 +41,24 @@ void OpenRecordKeeper(RecordKeeper& keeper, const std::string& dir, int64_t now,
   PostFileWrite([kept] { RemoveLeftovers(kept->store); });
 }
 
-int KeepGame(RecordKeeper& keeper, const GameRecord& game, const RunScript& run) {
+int KeepGame(RecordKeeper& keeper, const GameRecord& game, const RunText& run) {
   const int rank = InsertRecord(keeper.shown.table, game);
   if (!keeper.shown.canSave) return rank;
   const uint64_t save = ++keeper.posted;
   std::shared_ptr<KeptRecords> kept = keeper.kept;
   PostFileWrite([kept, game, run, save] {
-    SaveGame(kept->store, game, game.run.empty() ? std::string() : run.Text());
+    SaveGame(kept->store, game, game.run.empty() ? std::string() : run());
     HandBack(*kept, save);
   });
   return rank;
 }
 
-void KeepRun(RecordKeeper& keeper, const std::string& name, const RunScript& run) {
+void KeepRun(RecordKeeper& keeper, const std::string& name, const RunText& run) {
   if (!keeper.shown.canSave) return;
   const uint64_t save = ++keeper.posted;
   std::shared_ptr<KeptRecords> kept = keeper.kept;
   PostFileWrite([kept, name, run, save] {
-    SaveRun(kept->store, name, run.Text());
+    SaveRun(kept->store, name, run());
     HandBack(*kept, save);
   });
 }

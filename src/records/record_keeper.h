@@ -6,11 +6,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "records/record_store.h"
-#include "records/run_script.h"
 
 struct KeptRecords;  // the writer's store, and what it hands back
 
@@ -25,11 +25,15 @@ struct RecordKeeper {
 // Reads the table at once (the first frame shows it); with keepFiles, what
 // saves killed midway left is taken away on the writer thread.
 void OpenRecordKeeper(RecordKeeper& keeper, const std::string& dir, int64_t now, bool keepFiles);
+// The text of a run as it stood when its save was posted, made on the writer
+// thread: a long run's text is no frame's work.
+using RunText = std::function<std::string()>;
+
 // A game's end: the game goes into the shown table at once (its rank from 0,
-// or -1 when it did not enter), and its save is posted with its run as it
-// stands when game.run names one.
-int KeepGame(RecordKeeper& keeper, const GameRecord& game, const RunScript& run);
-// Posts the save of the run as it stands.
-void KeepRun(RecordKeeper& keeper, const std::string& name, const RunScript& run);
+// or -1 when it did not enter), and its save is posted, with its run when
+// game.run names one.
+int KeepGame(RecordKeeper& keeper, const GameRecord& game, const RunText& run);
+// Posts the save of a run.
+void KeepRun(RecordKeeper& keeper, const std::string& name, const RunText& run);
 // Once every save posted is done: the table as saved takes the shown one's place.
 void FollowRecordSaves(RecordKeeper& keeper);

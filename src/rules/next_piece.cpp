@@ -1,7 +1,7 @@
 #include "rules/next_piece.h"
 
 #include "rules/board.h"
-#include "shell/random.h"
+#include "rules/random.h"
 
 // RandNext never returns a negative word, so % gives a colour 0..5.
 void DrawNextPiece(NextPiece& next) {

@@ -3,12 +3,11 @@
 #include <cstring>
 #include <string>
 
+#include "formats/quote.h"
+#include "formats/run_script.h"
 #include "overlay/overlay.h"
 #include "platform/platform.h"
 #include "records/record_store.h"
-#include "records/run_script.h"
-#include "quote.h"
-#include "script.h"
 #include "shell/session.h"
 #include "sound/sound_layer.h"
 #include "userdata/file_writer.h"

@@ -1,5 +1,5 @@
 #include "platform/platform.h"
-#include "shell/random.h"
+#include "rules/random.h"
 #include "shell/session.h"
 
 // Kept apart from the generator itself so that the rules, which draw from the

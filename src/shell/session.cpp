@@ -2,8 +2,8 @@
 
 #include "platform/platform.h"
 #include "puzzle/puzzle_scene.h"
+#include "rules/random.h"
 #include "shell/frame_layers_run.h"
-#include "shell/random.h"
 #include "shell/scene_view.h"
 #include "title/title_scene.h"
 

@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "frame_json.h"
-#include "json_writer.h"
+#include "formats/frame_json.h"
+#include "formats/json_writer.h"
+#include "formats/run_script.h"
 #include "overlay/overlay.h"
 #include "platform/platform.h"
-#include "records/run_script.h"
 #include "shell/frame_layers.h"
 #include "shell/scene_view.h"
 #include "shell/session.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "platform/platform.h"
-#include "shell/random.h"
+#include "rules/random.h"
 #include "shell/scene_view.h"
 #include "shell/session.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "options.h"
-#include "script.h"
+#include "formats/run_script.h"
+#include "replay/options.h"
 
 namespace {
 

@@ -10,17 +10,16 @@
 #include <filesystem>
 #include <fstream>
 
-#include "frame_json.h"
-#include "options.h"
+#include "formats/frame_json.h"
+#include "formats/quote.h"
+#include "formats/run_script.h"
 #include "overlay/overlay.h"
 #include "platform/input_caps.h"
-#include "quote.h"
-#include "records/run_script.h"
-#include "script.h"
+#include "replay/options.h"
 #include "shell/session.h"
-#include "userdata/user_files.h"
 #include "sound/sound_layer.h"
 #include "sound/wav.h"
+#include "userdata/user_files.h"
 
 namespace {
 

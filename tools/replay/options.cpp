@@ -1,9 +1,9 @@
-#include "options.h"
+#include "replay/options.h"
 
 #include <charconv>
 #include <string_view>
 
-#include "quote.h"
+#include "formats/quote.h"
 
 namespace {
 

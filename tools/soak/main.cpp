@@ -10,12 +10,12 @@
 #include <random>
 #include <string>
 
-#include "invariants.h"
 #include "platform/platform.h"
 #include "rules/board.h"
 #include "shell/pad_input.h"
 #include "shell/scene_view.h"
 #include "shell/session.h"
+#include "soak/invariants.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "frame_json.h"
+#include "formats/frame_json.h"
 
-#include "shell/random.h"
+#include "puzzle/puzzle_scene.h"
+#include "rules/board.h"
+#include "rules/random.h"
 #include "shell/scene_view.h"
 #include "shell/session.h"
-#include "rules/board.h"
-#include "puzzle/puzzle_scene.h"
 #include "title/title_scene.h"
 
 namespace {

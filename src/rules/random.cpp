@@ -1,4 +1,4 @@
-#include "shell/random.h"
+#include "rules/random.h"
 
 RandState Rand;
 

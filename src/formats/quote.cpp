@@ -1,4 +1,4 @@
-#include "quote.h"
+#include "formats/quote.h"
 
 std::string QuoteForMessage(std::string_view text, size_t maxBytes) {
   static const char kHex[] = "0123456789abcdef";

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "json_writer.h"
+#include "formats/json_writer.h"
 #include "platform/platform.h"
 
 // Writes the frame object: index, scene, pad, generator, the object of the

@@ -1,0 +1,62 @@
+// The run script: one pad word per frame, runs of equal words as HEX*COUNT,
+// "close" for a frame whose message processing reports the window closed, and
+// "#" comments; a saved run names its seed on the first line ("# seed S").
+// The replay tool, the game's --watch and the saved runs all read and write
+// this one format, here.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// --- Reading ---
+
+struct ScriptEntry {
+  int32_t pad = 0;
+  int64_t count = 1;   // frames this entry lasts
+  bool close = false;  // the frame's message processing reports the window closed
+};
+
+struct Script {
+  std::vector<ScriptEntry> entries;
+  // Frame k's entry, walking forward from the last lookup (frames are asked
+  // for in order); frames past the end have pad 0 and an open window.
+  ScriptEntry At(int64_t frame);
+
+ private:
+  size_t cursor_ = 0;
+  int64_t cursorStart_ = 0;
+};
+
+// Parses the script text. false with error "line N: ..." on the first bad line.
+bool ParseScript(const std::string& text, Script& script, std::string& error);
+
+// The seed a script names on its first line ("# seed S", S a signed 32-bit
+// decimal); false when the first line says no such thing.
+bool ScriptSeedLine(const std::string& text, int32_t& seed);
+
+// --- Writing ---
+
+// A live run written down as it is played, so the replay tool (or the game's
+// --watch) plays it again to the frame.
+class RunScript {
+ public:
+  RunScript() : seed_(0) {}
+  explicit RunScript(int32_t seed) : seed_(seed) {}
+  // Frame k's entry; frames are added in order.
+  void AddFrame(int32_t pad, bool close);
+  int64_t Frames() const { return frames_; }
+  int32_t Seed() const { return seed_; }
+  // "# seed S", then runs of equal entries as HEX*COUNT, "close" for a close.
+  std::string Text() const;
+
+ private:
+  struct Entry {
+    uint32_t pad;
+    bool close;
+    int64_t count;
+  };
+  int32_t seed_;
+  int64_t frames_ = 0;
+  std::vector<Entry> entries_;
+};

@@ -1,0 +1,2 @@
+// An include that climbs out of its folder: the build refuses it.
+#include "../elsewhere.h"
