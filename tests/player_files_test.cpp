@@ -165,6 +165,18 @@ int SyncsHere(size_t from) {
   return here;
 }
 
+// A save whose last step, the folder's sync, fails by `failing` (one of the
+// faults above): the save must fail too and say `says`.
+std::string FolderFailsTheSave(const fs::path& dir, std::string& failing, const std::string& says) {
+  {
+    std::lock_guard<std::mutex> hold(watchMutex);
+    failing = dir.string();
+  }
+  std::string reason;
+  const bool saved = WriteFileAtomically((dir / "records.txt").string(), "x\n", reason);
+  return Expect(!saved && reason.find(says) != std::string::npos, "saved: " + reason);
+}
+
 // ---- The rows ----------------------------------------------------------------------
 
 struct Row {
@@ -293,25 +305,9 @@ const Row ROWS[] = {
        return wrong;
      }},
     {"6", "a folder that cannot be opened to sync it: the save fails and says so",
-     [](const fs::path& dir) {
-       {
-         std::lock_guard<std::mutex> hold(watchMutex);
-         failOpenOf = dir.string();
-       }
-       std::string reason;
-       const bool saved = WriteFileAtomically((dir / "records.txt").string(), "x\n", reason);
-       return Expect(!saved && reason.find(dir.string()) != std::string::npos, "saved: " + reason);
-     }},
+     [](const fs::path& dir) { return FolderFailsTheSave(dir, failOpenOf, dir.string()); }},
     {"6", "a folder sync that fails: the save fails and says so",
-     [](const fs::path& dir) {
-       {
-         std::lock_guard<std::mutex> hold(watchMutex);
-         failSyncOf = dir.string();
-       }
-       std::string reason;
-       const bool saved = WriteFileAtomically((dir / "records.txt").string(), "x\n", reason);
-       return Expect(!saved && reason.find("sync") != std::string::npos, "saved: " + reason);
-     }},
+     [](const fs::path& dir) { return FolderFailsTheSave(dir, failSyncOf, "cannot sync the folder"); }},
     {"6", "a folder the game makes is synced into its parent",
      [](const fs::path& dir) {
        std::string reason;

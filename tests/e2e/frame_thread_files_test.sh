@@ -17,12 +17,7 @@ data="$XDG_DATA_HOME/zumbo"
 GAME_PID=$!
 wait_title
 press m minus equal
-press z
-wait_until 60 screen_is_not_white || fail "no game after Start"
-xdotool windowfocus --sync "$WINDOW" 2>/dev/null || true
-xdotool keydown Down
-wait_until 180 screen_is_white || { xdotool keyup Down; fail "no title within 180 s of holding Down"; }
-xdotool keyup Down
+play_to_the_end
 close_expecting_zero "the game under strace"
 
 grep -q '^sound on' "$data/sound" || fail "the sound setting was not kept: $(cat "$data/sound" 2>&1)"

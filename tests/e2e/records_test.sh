@@ -26,19 +26,6 @@ record_line_shown() {
   grep -qv '#FFFFFF' <<<"$strip"
 }
 
-# Starts a game from the title and holds Down until the well is full and
-# the title is back.
-play_to_the_end() {
-  press z
-  wait_until 60 screen_is_not_white || fail "no game after Start"
-  xdotool windowfocus --sync "$WINDOW" 2>/dev/null || true
-  xdotool keydown Down
-  # The well fills in well under a minute of game time; a busy machine may
-  # stretch that, so the limit is generous.
-  wait_until 180 screen_is_white || { xdotool keyup Down; fail "no title within 180 s of holding Down"; }
-  xdotool keyup Down
-}
-
 # The second copy reads the table while it is still empty.
 export DISPLAY=$second_display
 start_game
