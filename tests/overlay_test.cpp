@@ -19,6 +19,7 @@
 #include "shell/frame_layers.h"
 #include "shell/scene_view.h"
 #include "temp_dir.h"
+#include "userdata/file_writer.h"
 
 namespace fs = std::filesystem;
 
@@ -229,6 +230,7 @@ TEST_F(OverlayTest, AGameEntersTheTableAndItsSavedRunPlaysTheSameGame) {
   EXPECT_TRUE(notice);
   EXPECT_TRUE(idleHint);
   ClearFrameLayers();
+  FinishFileWrites();  // as the game does before it ends
 
   RecordStore store;
   OpenRecordStore(store, home.DataDir(), 0, false);

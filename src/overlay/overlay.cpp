@@ -6,6 +6,7 @@
 #include "overlay/overlay_draw.h"
 #include "platform/platform.h"
 #include "puzzle/puzzle_scene.h"
+#include "records/record_keeper.h"
 #include "records/record_store.h"
 #include "shell/frame_layers.h"
 #include "shell/scene_view.h"
@@ -26,8 +27,7 @@ constexpr int WATCH_FAST = 4;
 // state, which StartRun resets.
 struct Overlay {
   OverlayOptions options;
-  RecordStore store;
-  bool bestRunKept = false;
+  RecordKeeper records;
   RunScript run;
   std::string runName;
   bool runHasGame = false;
@@ -52,25 +52,26 @@ void StartRun(void* user) {
   fresh.options = o.options;
   o = std::move(fresh);
   const int64_t now = PlatCalendarSeconds();
-  OpenRecordStore(o.store, o.options.dataDir, now, o.options.keepFiles);
-  o.bestRunKept = !BestRunPath(o.options.dataDir).empty();
+  OpenRecordKeeper(o.records, o.options.dataDir, now, o.options.keepFiles);
   o.run = RunScript(RunSeedWord());
   o.runName = RunName(now, PlatProcessId());
 }
 
+// The run so far, written out later by the writer thread.
+RunText RunAsItStands(const Overlay& o) {
+  return [run = o.run] { return run.Text(); };
+}
+
 void SaveRun(Overlay& o) {
-  if (!o.options.recordRun || !o.runHasGame || !o.store.canSave) return;
-  ::SaveRun(o.store, o.runName, o.run.Text());
+  if (!o.options.recordRun || !o.runHasGame) return;
+  KeepRun(o.records, o.runName, RunAsItStands(o));
 }
 
 void GameOver(Overlay& o, const PuzzleScene& game) {
   GameRecord record{game.score, game.maxChain, PlatCalendarSeconds(), o.gameFrames,
                     o.options.recordRun ? o.runName : ""};
-  o.newRecordRank = InsertRecord(o.store.table, record);
+  o.newRecordRank = KeepGame(o.records, record, RunAsItStands(o));
   o.newRecordScore = game.score;
-  // The run first: the table may name it as the best game's.
-  SaveRun(o);
-  if (SaveRecords(o.store) && o.newRecordRank == 0) o.bestRunKept = o.options.recordRun;
 }
 
 void FollowGame(Overlay& o) {
@@ -98,14 +99,15 @@ void FollowGame(Overlay& o) {
 void BeforeFlip(void* user) {
   Overlay& o = *static_cast<Overlay*>(user);
   o.sceneAtFlip = SceneId;
+  FollowRecordSaves(o.records);
   if (const TitleScene* title = CurrentScene.title) {
     // The fade to the game whitens everything; the overlay goes with it.
     if (!title->fading) {
       if (o.options.watching)
         DrawWatchBanner(true);
       else
-        DrawTitleHints(o.bestRunKept);
-      DrawTitleRecords(o.store.table);
+        DrawTitleHints(o.records.bestRunKept);
+      DrawTitleRecords(o.records.shown.table);
     }
     return;
   } else if (const PuzzleScene* game = CurrentScene.puzzle) {

@@ -35,7 +35,7 @@ EM_JS(int, PageSeedParameter, (int32_t* seed), {
 });
 EM_JS(void, PageGameEnded, (int code), { if (Module.onZumboEnded) Module.onZumboEnded(code); });
 
-// The player's records between visits: web_user_files.js.
+// The player's records between visits and beside other tabs: userdata/page_storage.js.
 EM_JS(void, PageRestoreUserFiles, (const char* folder), { Module.zumboUserFiles.restore(UTF8ToString(folder)); });
 EM_JS(void, PageSaveUserFiles, (), { Module.zumboUserFiles.save(); });
 // clang-format on

@@ -3,7 +3,9 @@
 // game's state from the page's test hook against the native replay tool
 // given the same seed and pad words; then, on a touch screen, the on-screen
 // buttons start a game and move and turn the piece. The page's sound is
-// listened to where it leaves the page, at the browser's speakers.
+// listened to where it leaves the page, at the browser's speakers. Two tabs
+// of the page, one of them left behind while the other ends a game, each
+// keep their game in the browser's storage.
 //   node page_test.js WEB_DIR NATIVE_REPLAY      (puppeteer-core on NODE_PATH)
 'use strict';
 const assert = require('assert');
@@ -111,8 +113,8 @@ async function loudestSince(page, frame, frames) {
                        frame);
 }
 
-async function open(browser, query, viewport) {
-  const page = await browser.newPage();
+async function open(browser, query, viewport, from = browser) {
+  const page = await from.newPage();
   if (viewport) await page.setViewport(viewport);
   await page.evaluateOnNewDocument(listenToSpeakers);
   const errors = [];
@@ -311,6 +313,49 @@ async function touchLayout(page) {
   }
 }
 
+// ---- Two tabs ---------------------------------------------------------------------
+
+// Starts a game from the title and holds Down until the well is full and the
+// title is back.
+async function playToTheEnd(page) {
+  await hold(page, 'KeyZ');
+  await page.waitForFunction(() => window.zumboTest.scene() === 'puzzle', { timeout: WAIT_MS });
+  await page.keyboard.down('ArrowDown');
+  await page.waitForFunction(() => window.zumboTest.scene() === 'title', { timeout: WAIT_MS });
+  await page.keyboard.up('ArrowDown');
+}
+
+// The games of the records file in the browser's storage.
+async function storedGames(page) {
+  return page.evaluate(() => {
+    for (let i = 0; i < localStorage.length; ++i) {
+      const key = localStorage.key(i);
+      if (key.startsWith('zumbo:') && key.endsWith('/records.txt')) {
+        return localStorage.getItem(key).split('\n').filter((line) => line.startsWith('game ')).length;
+      }
+    }
+    return 0;
+  });
+}
+
+async function twoTabs(browser) {
+  const context = await browser.createBrowserContext();
+  const stale = await open(browser, '?seed=101', { width: 800, height: 600 }, context);
+  const other = await open(browser, '?seed=202', { width: 800, height: 600 }, context);
+  await other.page.bringToFront();
+  await playToTheEnd(other.page);
+  assert.strictEqual(await storedGames(other.page), 1, 'the other tab\'s game is kept');
+  // The tab opened before that game comes to the front and saves its files
+  // as it runs: the other tab's table stays.
+  await stale.page.bringToFront();
+  await waitFrames(stale.page, 150);
+  assert.strictEqual(await storedGames(stale.page), 1, 'the tab left behind kept the other tab\'s table');
+  await playToTheEnd(stale.page);
+  assert.strictEqual(await storedGames(stale.page), 2, 'both tabs\' games are kept');
+  assert.deepStrictEqual(stale.errors.concat(other.errors), []);
+  await context.close();
+}
+
 async function main() {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'zumbo-page-'));
   const server = await serve(webDir);
@@ -322,6 +367,8 @@ async function main() {
     console.log('keys: title, a game played, the same state as the native replay');
     await touchRun(browser, work);
     console.log('touch: a game started, the piece moved and turned by the buttons; no button over the picture');
+    await twoTabs(browser);
+    console.log('two tabs: each ended a game, both kept; the tab left behind kept the other\'s table');
   } finally {
     if (browser) await browser.close();
     server.close();
