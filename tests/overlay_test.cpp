@@ -271,6 +271,7 @@ TEST_F(OverlayTest, EveryRunOfTheSameLayersIsWrittenDownFromItsOwnStart) {
     game.seed = seed;
     ASSERT_EQ(RunScripted(game).exitCode, 0);
   }
+  FinishFileWrites();  // as the game does before it ends
 
   RecordStore store;
   OpenRecordStore(store, home.DataDir(), 0, false);
