@@ -62,6 +62,8 @@ int Watch(const std::string& path) {
   for (const ScriptEntry& entry : watched.script.entries) watched.frames += entry.count;
   if (watched.frames == 0) return Fail(shown + ": a saved run with no frames, nothing to watch");
 
+  // Set field by field like every user of the scripted platform: a designated
+  // initialiser would have GCC warn of every field it leaves at its default.
   ScriptedRun run;
   run.seed = seed;
   run.padWord = WatchedPad;
