@@ -47,7 +47,8 @@ int Watch(const std::string& path) {
   if (!ScriptSeedLine(text, seed)) return Fail(path + ": not a saved run (no \"# seed S\" first line)");
   std::string error;
   if (!ParseScript(text, watched.script, error)) return Fail(path + ": " + error);
-  for (const ScriptEntry& entry : watched.script.entries) watched.frames += entry.count;
+  if (!watched.script.Frames(watched.frames)) return Fail(path + ": its frames add up past the largest frame number");
+  text = std::string();  // the packed entries are all the watching needs
 
   ScriptedRun run;
   run.seed = seed;
