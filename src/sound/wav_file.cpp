@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "sound/wav.h"
 
@@ -63,17 +64,18 @@ bool OpenWavFile(WavFile& file, const std::string& path, std::string& reason) {
     reason = "not a regular file (a WAV's sizes are written last, which a pipe or device cannot take)";
     return false;
   }
-  file.temp = file.path + ".XXXXXX";
-  file.fd = mkostemp(file.temp.data(), O_CLOEXEC);
+  // Made with the mode any new file gets (mkstemp's would be private), under
+  // a name no other file has.
+  for (int n = 0; file.fd < 0 && n < 100; ++n) {
+    file.temp = file.path + "." + std::to_string(getpid()) + "-" + std::to_string(n) + ".part";
+    file.fd = open(file.temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (file.fd < 0 && errno != EEXIST) break;
+  }
   if (file.fd < 0) {
     reason = std::string("cannot make a file beside it: ") + std::strerror(errno);
     file.temp.clear();
     return false;
   }
-  // The mode a plain new file gets, not mkostemp's private one.
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(file.fd, 0666 & ~mask);
   file.pending = WavHeader(0);
   return true;
 }

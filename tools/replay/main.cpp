@@ -2,6 +2,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -77,6 +80,18 @@ bool Observe(void* user, const ScriptedFrame& frame) {
   return replay.options.frames < 0 || frame.index + 1 < replay.options.frames;
 }
 
+#ifdef __EMSCRIPTEN__
+// Node's raw file system (emscripten 3.1) takes every file it opens for a
+// seekable one and reads it at a position, which a pipe refuses: a script
+// from a pipe, /dev/stdin or <(...) is read as the stream it is.
+EM_JS(void, ReadAsStream, (int fd), {
+  const stream = FS.streams[fd];
+  if (stream && stream.nfd !== undefined && !require('fs').fstatSync(stream.nfd).isFile()) stream.seekable = false;
+});
+#else
+void ReadAsStream(int) {}
+#endif
+
 // Reads a whole script, regular file or stream, up to SCRIPT_MAX_BYTES.
 bool ReadScript(const std::string& path, std::string& text, std::string& error) {
   const bool standardInput = path == "-";
@@ -85,6 +100,7 @@ bool ReadScript(const std::string& path, std::string& text, std::string& error) 
     error = "cannot open the script " + QuoteForMessage(path, 200) + ": " + std::strerror(errno);
     return false;
   }
+  if (!standardInput) ReadAsStream(fd);
   struct stat st {};
   if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     if (!standardInput) close(fd);
