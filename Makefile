@@ -57,7 +57,8 @@ soak: deps build/release/build.ninja
 	cmake --build --preset release -j $(JOBS) --target zumbo-soak
 	./build/release/tools/zumbo-soak --frames $(SOAK_FRAMES) --seed 1
 
-# libFuzzer on the picture and archive loaders, each target for FUZZ_SECONDS
+# libFuzzer on the picture and archive loaders, the replay tool's parsers and
+# the files the game reads (records, saved runs, sound setting, WAV), each target for FUZZ_SECONDS
 # on a fresh copy of tests/fuzz/corpus and tests/fuzz/regressions.
 FUZZ_SECONDS ?= 60
 

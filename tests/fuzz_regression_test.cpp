@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "fuzz/file_entries.h"
 #include "fuzz/fuzz_entries.h"
 #include "fuzz/replay_entries.h"
 #include "platform/sdl/picture_file.h"
@@ -72,10 +73,13 @@ TEST(FuzzRegression, EveryPngSeedDecodes) {
   }
 }
 
-TEST(FuzzRegression, ReplayParsersTakeEveryInput) {
+TEST(FuzzRegression, ParsersTakeEveryInput) {
   using Entry = int (*)(const uint8_t*, size_t);
-  for (const auto& [target, entry] : {std::pair<const char*, Entry>{"replay_script", FuzzReplayScript},
-                                      std::pair<const char*, Entry>{"replay_options", FuzzReplayOptions}}) {
+  const std::pair<const char*, Entry> targets[] = {
+      {"replay_script", FuzzReplayScript}, {"replay_options", FuzzReplayOptions}, {"records", FuzzRecords},
+      {"saved_run", FuzzSavedRun},         {"sound_setting", FuzzSoundSetting},    {"wav", FuzzWav},
+  };
+  for (const auto& [target, entry] : targets) {
     const std::vector<fs::path> inputs = AllInputs(target);
     EXPECT_FALSE(inputs.empty()) << "no inputs for " << target;
     for (const fs::path& input : inputs) {

@@ -99,6 +99,10 @@ TEST(RecordTable, RefusesAnythingButAWholeFileOfThisVersion) {
       {"run name with a folder", head + "game 10 1 1 60 ../../etc/passwd\nend\n"},
       {"text after the end", head + "end\ngame 10 1 1 60 -\n"},
       {"binary zeros", std::string("zumbo-records 1\n\0\0\0\nend\n", 24)},
+      // Nineteen digits fit the field but not every such number a 64-bit one.
+      {"19-digit score", head + "game 9999999999999999999 1 1 60 -\nend\n"},
+      {"19-digit date", head + "game 10 1 9223372036854775808 60 -\nend\n"},
+      {"19-digit frames", head + "game 10 1 1 9999999999999999999 -\nend\n"},
   };
   for (const Case& c : cases) {
     RecordTable read = SampleTable();

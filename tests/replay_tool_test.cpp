@@ -38,6 +38,31 @@ TEST(ReplayScript, ReadsWordsRunsClosesAndSkipsCommentsAndBlanks) {
   EXPECT_EQ(script.At(INT64_MAX).pad, 2);
 }
 
+// What --watch plays to its end: the frames of every entry together, or no
+// total at all when they add up past the largest frame number.
+TEST(ReplayScript, CountsItsFramesWithoutOverflow) {
+  const struct {
+    const char* text;
+    int64_t frames;  // -1: past the largest frame number
+  } cases[] = {
+      {"", 0},
+      {"# seed 5\n", 0},
+      {"0\n5*3\nclose\n", 5},
+      {"0*9223372036854775806\nclose\n", INT64_MAX},
+      {"0*9223372036854775807\nclose\n", -1},
+      {"0*9223372036854775807\n0*9223372036854775807\n", -1},
+      {"0*9223372036854775807\n0*9223372036854775807\n0*9223372036854775807\n7\n", -1},
+  };
+  for (const auto& c : cases) {
+    Script script;
+    std::string error;
+    ASSERT_TRUE(ParseScript(c.text, script, error)) << error;
+    int64_t frames = 0;
+    EXPECT_EQ(script.Frames(frames), c.frames >= 0) << c.text;
+    if (c.frames >= 0) EXPECT_EQ(frames, c.frames) << c.text;
+  }
+}
+
 TEST(ReplayScript, RejectsBadLinesNamingAndShowingThemEscaped) {
   using namespace std::string_literals;
   const struct {

@@ -6,11 +6,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 
 #include "sound/mixer.h"
 #include "sound/sound_bank.h"
 #include "sound/sound_settings.h"
 #include "sound/wav.h"
+#include "sound/wav_file.h"
+#include "temp_dir.h"
 #include "userdata/file_writer.h"
 #include "userdata/user_files.h"
 
@@ -142,6 +145,57 @@ TEST(Wav, WrittenFilesReadBackAndOthersAreRefusedWithAReason) {
   }
 }
 
+// A long recording goes to its file as it is made. The file is the one
+// EncodeWav would make of all the samples at once; a sound past what the
+// 32-bit sizes hold, or a file given up, leaves the path as it was and no
+// temporary file beside it.
+TEST(WavFile, WrittenAsEncodedAtOnceAndNeverLeftHalfWritten) {
+  const TempDir dir("zumbo-wav");
+  const std::string path = (dir.path / "a.wav").string();
+  const std::vector<int16_t> samples = Tone(100000, 440, 0.5);
+  const auto slurp = [&] {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const auto onlyThePath = [&] {
+    return std::distance(std::filesystem::directory_iterator(dir.path), std::filesystem::directory_iterator()) == 1;
+  };
+  std::ofstream(path) << "old";
+
+  enum class End { Finish, TooLong, Abandon };
+  for (const End end : {End::Finish, End::TooLong, End::Abandon}) {
+    WavFile file;
+    std::string reason;
+    ASSERT_TRUE(OpenWavFile(file, path, reason)) << reason;
+    // In pieces that do not fall on the writes' boundaries.
+    for (size_t at = 0; at < samples.size(); at += 7001) {
+      ASSERT_TRUE(AppendWavFile(file, samples.data() + at, std::min<size_t>(7001, samples.size() - at)));
+    }
+    if (end == End::TooLong) {
+      file.dataBytes = WAV_MAX_DATA_BYTES - 2;
+      EXPECT_TRUE(AppendWavFile(file, samples.data(), 1));
+      EXPECT_FALSE(AppendWavFile(file, samples.data(), 1));
+      EXPECT_FALSE(AppendWavFile(file, samples.data(), 0)) << "once failed, always failed";
+      EXPECT_FALSE(FinishWavFile(file, reason));
+      EXPECT_NE(reason.find("outgrew what a WAV file holds"), std::string::npos) << reason;
+    } else if (end == End::Abandon) {
+      AbandonWavFile(file);
+    } else {
+      ASSERT_TRUE(FinishWavFile(file, reason)) << reason;
+    }
+    EXPECT_EQ(slurp(), end == End::Finish ? EncodeWav(samples) : "old");
+    EXPECT_TRUE(onlyThePath());
+    std::ofstream(path) << "old";
+  }
+
+  WavFile file;
+  std::string reason;
+  EXPECT_FALSE(OpenWavFile(file, (dir.path / "no-such" / "a.wav").string(), reason));
+  EXPECT_NE(reason.find("No such file or directory"), std::string::npos) << reason;
+  EXPECT_FALSE(OpenWavFile(file, "/dev/null", reason));
+  EXPECT_NE(reason.find("not a regular file"), std::string::npos) << reason;
+}
+
 // The page makes its sounds instead of fetching the files: one a call, and
 // the same samples as the files the generator wrote.
 TEST(SoundBank, MadeOneAtATimeTheSameAsTheFiles) {
@@ -167,7 +221,9 @@ TEST(SoundSettings, TextFormReadsBackAndBadLinesAreRefused) {
   ASSERT_TRUE(ParseSoundSettings(FormatSoundSettings({false, 3}), s, reason));
   EXPECT_FALSE(s.on);
   EXPECT_EQ(s.volume, 3);
-  for (const char* text : {"sound maybe\n", "volume 11\n", "volume -1\n", "volume 5x\n", "loud\n"}) {
+  for (const char* text : {"sound maybe\n", "volume 11\n", "volume -1\n", "volume 5x\n", "loud\n",
+                           // past what an int holds: no wrapping round to a volume
+                           "volume 4294967296\n", "volume 4294967303\n", "volume 99999999999999999999\n"}) {
     SoundSettings untouched{false, 2};
     EXPECT_FALSE(ParseSoundSettings(text, untouched, reason)) << text;
     EXPECT_FALSE(untouched.on);

@@ -70,11 +70,45 @@ bool ParseScript(const std::string& text, Script& script, std::string& error) {
         error = "line " + std::to_string(line) + " " + QuoteForMessage(raw) + ": " + why;
         return false;
       }
-      script.entries.push_back(entry);
+      script.Add(entry);
     }
     if (end == text.size()) break;
     start = end + 1;
   }
+  return true;
+}
+
+void Script::Add(const ScriptEntry& entry) {
+  const auto pad = static_cast<uint32_t>(entry.pad);
+  const auto more = static_cast<uint64_t>(entry.count - 1);  // a count is 1 or more
+  int padBytes = 0;
+  while (padBytes < 4 && (pad >> (8 * padBytes)) != 0) ++padBytes;
+  int countBytes = 0;
+  while (countBytes < 8 && (more >> (8 * countBytes)) != 0) ++countBytes;
+  bytes_.push_back(static_cast<uint8_t>((entry.close ? 0x80 : 0) | countBytes << 3 | padBytes));
+  for (int i = 0; i < padBytes; ++i) bytes_.push_back(static_cast<uint8_t>(pad >> (8 * i)));
+  for (int i = 0; i < countBytes; ++i) bytes_.push_back(static_cast<uint8_t>(more >> (8 * i)));
+  if (endless_ || entry.count > INT64_MAX - frames_) {
+    endless_ = true;
+  } else {
+    frames_ += entry.count;
+  }
+}
+
+bool Script::Next(size_t& at, ScriptEntry& entry) const {
+  if (at >= bytes_.size()) return false;
+  const uint8_t head = bytes_[at++];
+  uint32_t pad = 0;
+  for (int i = 0; i < (head & 7); ++i) pad |= uint32_t{bytes_[at++]} << (8 * i);
+  uint64_t more = 0;
+  for (int i = 0; i < (head >> 3 & 15); ++i) more |= uint64_t{bytes_[at++]} << (8 * i);
+  entry = ScriptEntry{static_cast<int32_t>(pad), static_cast<int64_t>(more) + 1, (head & 0x80) != 0};
+  return true;
+}
+
+bool Script::Frames(int64_t& frames) const {
+  if (endless_) return false;
+  frames = frames_;
   return true;
 }
 
@@ -83,41 +117,50 @@ ScriptEntry Script::At(int64_t frame) {
     cursor_ = 0;
     cursorStart_ = 0;
   }
-  // frame - cursorStart_, never cursorStart_ + count: the counts of a script
-  // may add up past the largest frame number.
-  while (cursor_ < entries.size() && frame - cursorStart_ >= entries[cursor_].count) {
-    cursorStart_ += entries[cursor_].count;
-    ++cursor_;
+  ScriptEntry entry;
+  size_t next = cursor_;
+  while (Next(next, entry)) {
+    // frame - cursorStart_, never cursorStart_ + count: the counts of a script
+    // may add up past the largest frame number.
+    if (frame - cursorStart_ < entry.count) return entry;
+    cursorStart_ += entry.count;
+    cursor_ = next;
   }
-  if (cursor_ >= entries.size()) return ScriptEntry{};
-  return entries[cursor_];
+  return ScriptEntry{};
 }
 
 void RunScript::AddFrame(int32_t pad, bool close) {
   // A close frame's pad word is 0 by the format's definition.
-  const uint32_t word = close ? 0u : static_cast<uint32_t>(pad);
+  const int32_t word = close ? 0 : pad;
   ++frames_;
-  if (!entries_.empty() && !close && !entries_.back().close && entries_.back().pad == word) {
-    ++entries_.back().count;
+  if (hasLast_ && !close && !last_.close && last_.pad == word) {
+    ++last_.count;
     return;
   }
-  entries_.push_back(Entry{word, close, 1});
+  if (hasLast_) done_.Add(last_);
+  last_ = ScriptEntry{word, 1, close};
+  hasLast_ = true;
 }
 
 std::string RunScript::Text() const {
   std::string text = "# seed " + std::to_string(seed_) + "\n";
   char line[48];
-  for (const Entry& entry : entries_) {
+  const auto put = [&](const ScriptEntry& entry) {
+    const auto word = static_cast<uint32_t>(entry.pad);
     if (entry.close) {
       text += "close\n";
     } else if (entry.count == 1) {
-      std::snprintf(line, sizeof line, "%x\n", entry.pad);
+      std::snprintf(line, sizeof line, "%x\n", word);
       text += line;
     } else {
-      std::snprintf(line, sizeof line, "%x*%" PRId64 "\n", entry.pad, entry.count);
+      std::snprintf(line, sizeof line, "%x*%" PRId64 "\n", word, entry.count);
       text += line;
     }
-  }
+  };
+  size_t at = 0;
+  ScriptEntry entry;
+  while (done_.Next(at, entry)) put(entry);
+  if (hasLast_) put(last_);
   return text;
 }
 

@@ -17,14 +17,28 @@ struct ScriptEntry {
   bool close = false;  // the frame's message processing reports the window closed
 };
 
-struct Script {
-  std::vector<ScriptEntry> entries;
+// The entries of a run, packed: a script of 16 MiB may hold eight million of
+// them, so each takes a byte saying how long its pad word and count are, then
+// just those bytes (a frame of pad 0 is one byte).
+class Script {
+ public:
+  // Appends an entry of one frame or more.
+  void Add(const ScriptEntry& entry);
+  // Walks the entries in order: `at` starts at 0; false past the last.
+  bool Next(size_t& at, ScriptEntry& entry) const;
+  bool Empty() const { return bytes_.empty(); }
+  // The frames of all the entries together; false when they add up past the
+  // largest frame number (no run lasts that long).
+  bool Frames(int64_t& frames) const;
   // Frame k's entry, walking forward from the last lookup (frames are asked
   // for in order); frames past the end have pad 0 and an open window.
   ScriptEntry At(int64_t frame);
 
  private:
-  size_t cursor_ = 0;
+  std::vector<uint8_t> bytes_;
+  int64_t frames_ = 0;
+  bool endless_ = false;  // the counts add up past INT64_MAX
+  size_t cursor_ = 0;     // where the entry of the last lookup starts in bytes_
   int64_t cursorStart_ = 0;
 };
 
@@ -51,12 +65,9 @@ class RunScript {
   std::string Text() const;
 
  private:
-  struct Entry {
-    uint32_t pad;
-    bool close;
-    int64_t count;
-  };
   int32_t seed_;
   int64_t frames_ = 0;
-  std::vector<Entry> entries_;
+  Script done_;        // every entry but the last
+  ScriptEntry last_;   // still growing while the frames repeat it
+  bool hasLast_ = false;
 };

@@ -1,5 +1,7 @@
-// Implements: the calendar seconds and process id that seed the generator; in
-// scripted mode, the values that make the seed word the script asked for.
+// Implements: the calendar seconds and process id that seed the generator, and
+// the seed a scripted or watched run gives instead. A scripted run's calendar
+// stands still at its seed, so its runs and records are named the same each
+// time; a watched run (the page's ?seed=N among them) dates by the clock.
 #include <ctime>
 
 #include <unistd.h>
@@ -7,8 +9,14 @@
 #include "platform/platform_state.h"
 
 int64_t PlatCalendarSeconds() {
-  if (Plat.mode == PlatMode::Scripted || Plat.watching) return static_cast<uint32_t>(Plat.script.seed);
+  if (Plat.mode == PlatMode::Scripted) return static_cast<uint32_t>(Plat.script.seed);
   return static_cast<int64_t>(std::time(nullptr));
+}
+
+bool PlatGivenSeed(int32_t& seed) {
+  if (Plat.mode != PlatMode::Scripted && !Plat.watching) return false;
+  seed = Plat.script.seed;
+  return true;
 }
 
 int PlatProcessId() {

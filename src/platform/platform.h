@@ -172,6 +172,8 @@ bool PlatReadGameFile(const char* path, std::vector<uint8_t>& bytes, std::string
 
 int64_t PlatCalendarSeconds();
 int PlatProcessId();
+// A scripted or watched run's seed word; false when the clock seeds the run.
+bool PlatGivenSeed(int32_t& seed);
 
 // ---- Scripted mode -----------------------------------------------------------
 

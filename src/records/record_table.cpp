@@ -17,7 +17,10 @@ bool ParseInt(const std::string& word, int64_t low, int64_t high, int64_t& value
   int64_t v = 0;
   for (; i < word.size(); ++i) {
     if (word[i] < '0' || word[i] > '9') return false;
-    v = v * 10 + (word[i] - '0');
+    // Nineteen digits may still be more than 64 bits hold.
+    const int digit = word[i] - '0';
+    if (v > (INT64_MAX - digit) / 10) return false;
+    v = v * 10 + digit;
   }
   if (word[0] == '-') v = -v;
   if (v < low || v > high) return false;

@@ -59,8 +59,9 @@ int Watch(const std::string& path) {
   if (!ScriptSeedLine(text, seed)) return Fail(shown + ": not a saved run (no \"# seed S\" first line)");
   std::string error;
   if (!ParseScript(text, watched.script, error)) return Fail(shown + ": " + error);
-  for (const ScriptEntry& entry : watched.script.entries) watched.frames += entry.count;
+  if (!watched.script.Frames(watched.frames)) return Fail(shown + ": its frames add up past the largest frame number");
   if (watched.frames == 0) return Fail(shown + ": a saved run with no frames, nothing to watch");
+  text = std::string();  // the packed entries are all the watching needs
 
   // Set field by field like every user of the scripted platform: a designated
   // initialiser would have GCC warn of every field it leaves at its default.

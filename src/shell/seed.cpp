@@ -9,9 +9,11 @@ int32_t seedWord = 0;
 }
 
 void RandSeed() {
-  const uint32_t seconds = static_cast<uint32_t>(PlatCalendarSeconds());
-  const uint32_t pid = static_cast<uint32_t>(PlatProcessId());
-  seedWord = static_cast<int32_t>(seconds * pid);
+  if (!PlatGivenSeed(seedWord)) {
+    const uint32_t seconds = static_cast<uint32_t>(PlatCalendarSeconds());
+    const uint32_t pid = static_cast<uint32_t>(PlatProcessId());
+    seedWord = static_cast<int32_t>(seconds * pid);
+  }
   RandSeedFrom(seedWord);
 }
 

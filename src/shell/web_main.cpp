@@ -21,16 +21,17 @@
 #include "userdata/user_files.h"
 
 // clang-format off
-// The page's ?seed=N, when it names a 32-bit number (negative or not);
-// anything else there is refused on the console and the clock seeds the run.
+// The page's ?seed=N, when N is a signed 32-bit number as zumbo-replay --seed
+// takes it; anything else there is refused on the console and the clock
+// seeds the run.
 EM_JS(int, PageSeedParameter, (int32_t* seed), {
   const text = new URLSearchParams(window.location.search).get('seed');
   if (text === null) return 0;
-  if (!/^-?[0-9]{1,10}(?![^])/.test(text) || Number(text) < -2147483648 || Number(text) > 4294967295) {
-    console.error('zumbo: ?seed=' + text + ' is not a 32-bit number; the clock seeds this run');
+  if (!/^-?[0-9]{1,10}(?![^])/.test(text) || Number(text) < -2147483648 || Number(text) > 2147483647) {
+    console.error('zumbo: ?seed=' + text + ' is not a signed 32-bit number; the clock seeds this run');
     return 0;
   }
-  HEAP32[seed >> 2] = Number(text) | 0;
+  HEAP32[seed >> 2] = Number(text);
   return 1;
 });
 EM_JS(void, PageGameEnded, (int code), { if (Module.onZumboEnded) Module.onZumboEnded(code); });
@@ -112,8 +113,7 @@ int main() {
   // The run is seeded from the clock, or from ?seed=N to play a given game
   // (a test's run). The platform takes a given seed only with the input
   // coming from a run; here that run reads the live pad, so the game plays as
-  // it always does. Only then: the platform's calendar reads the seed too,
-  // and a player's records would be dated with it.
+  // it always does, and its records are dated by the clock.
   int32_t seed = 0;
   if (PageSeedParameter(&seed)) {
     ScriptedRun run;

@@ -157,7 +157,7 @@ void AddSoundRecordingLayer(SoundRecording& recording) {
 void FinishSoundRecording(SoundRecording& recording) {
   if (!recording.render) return;
   // Ten seconds is longer than any sound; it only bounds the loop.
-  for (int frame = 0; frame < 600 && MixerBusy(recorded.mixer); ++frame) {
+  for (int frame = 0; frame < SOUND_RING_OUT_FRAMES && MixerBusy(recorded.mixer); ++frame) {
     const size_t at = recording.audio.size();
     recording.audio.resize(at + SOUND_FRAME_SAMPLES);
     MixerRender(recorded.mixer, recording.audio.data() + at, SOUND_FRAME_SAMPLES);

@@ -26,11 +26,15 @@ void AddLiveSoundLayer(SoundSource source = SoundSource::Files);
 struct SoundRecording {
   bool render = false;          // mix the cues into `audio`
   std::vector<Cue> frameCues;   // the cues of the frame now being flipped
-  std::vector<int16_t> audio;   // the mix so far, at the default volume
+  // The mix at the default volume, appended to each frame: the caller takes
+  // it away as it goes (a long run's sound need not be held whole).
+  std::vector<int16_t> audio;
 };
 
 // Registers a layer that fills `recording` frame by frame (it must outlive
 // the run).
 void AddSoundRecordingLayer(SoundRecording& recording);
-// After the run: lets the sounds still playing ring out into `audio`.
+// After the run: lets the sounds still playing ring out into `audio`, for at
+// most this many frames' worth of samples.
+constexpr int SOUND_RING_OUT_FRAMES = 600;
 void FinishSoundRecording(SoundRecording& recording);

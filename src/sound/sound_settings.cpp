@@ -1,11 +1,33 @@
 #include "sound/sound_settings.h"
 
+#include <charconv>
 #include <cstdio>
 #include <sstream>
+#include <string_view>
 
 #include "userdata/file_writer.h"
 #include "userdata/folder_lock.h"
 #include "userdata/user_files.h"
+
+namespace {
+
+// "volume N", N from 0 to SOUND_VOLUME_STEPS. A number past what an int
+// holds is refused, never wrapped round to some volume.
+bool VolumeLine(const std::string& line, int& volume) {
+  constexpr std::string_view word = "volume";
+  if (line.compare(0, word.size(), word) != 0) return false;
+  const char* first = line.data() + word.size();
+  const char* const last = line.data() + line.size();
+  if (first == last || (*first != ' ' && *first != '\t')) return false;
+  while (first != last && (*first == ' ' || *first == '\t')) ++first;
+  int value = -1;
+  const auto [end, error] = std::from_chars(first, last, value);
+  if (error != std::errc() || end != last || value < 0 || value > SOUND_VOLUME_STEPS) return false;
+  volume = value;
+  return true;
+}
+
+}  // namespace
 
 float SoundVolumeGain(int volume) {
   const float v = static_cast<float>(volume) / SOUND_VOLUME_STEPS;
@@ -30,13 +52,7 @@ bool ParseSoundSettings(const std::string& text, SoundSettings& settings, std::s
       read.on = line == "sound on";
       continue;
     }
-    int volume = -1;
-    char extra = 0;
-    if (std::sscanf(line.c_str(), "volume %d%c", &volume, &extra) == 1 && volume >= 0 &&
-        volume <= SOUND_VOLUME_STEPS) {
-      read.volume = volume;
-      continue;
-    }
+    if (VolumeLine(line, read.volume)) continue;
     reason = "line " + std::to_string(number) + " is neither \"sound on|off\" nor \"volume 0..10\"";
     return false;
   }

@@ -62,12 +62,10 @@ bool DecodeWav(const uint8_t* data, size_t size, std::vector<int16_t>& samples, 
   return false;
 }
 
-std::string EncodeWav(const std::vector<int16_t>& samples, int rate) {
-  const uint32_t bytes = static_cast<uint32_t>(samples.size() * 2);
+std::string WavHeader(uint32_t dataBytes, int rate) {
   std::string out;
-  out.reserve(44 + bytes);
   out += "RIFF";
-  Put32(out, 36 + bytes);
+  Put32(out, 36 + dataBytes);
   out += "WAVEfmt ";
   Put32(out, 16);
   Put16(out, 1);                              // PCM
@@ -77,7 +75,18 @@ std::string EncodeWav(const std::vector<int16_t>& samples, int rate) {
   Put16(out, 2);                              // bytes a frame
   Put16(out, 16);
   out += "data";
-  Put32(out, bytes);
-  for (int16_t s : samples) Put16(out, static_cast<uint16_t>(s));
+  Put32(out, dataBytes);
+  return out;
+}
+
+void AppendWavSamples(std::string& out, const int16_t* samples, size_t count) {
+  for (size_t i = 0; i < count; ++i) Put16(out, static_cast<uint16_t>(samples[i]));
+}
+
+std::string EncodeWav(const std::vector<int16_t>& samples, int rate) {
+  const uint32_t bytes = static_cast<uint32_t>(samples.size() * 2);
+  std::string out = WavHeader(bytes, rate);
+  out.reserve(44 + size_t{bytes});
+  AppendWavSamples(out, samples.data(), samples.size());
   return out;
 }

@@ -25,5 +25,26 @@ press alt+Return
 wait_size 800x600
 
 close_expecting_zero "closing"
+
+# A switch the window system refuses changes nothing, is told once, and the
+# next press tries the same switch again. Each row: how many switches fail,
+# then the window's size after each press of F11.
+err=$(mktemp)
+while read -r failing sizes; do
+  (cd "$ROOT" && ZUMBO_FAIL_FULLSCREEN=$failing LD_PRELOAD="$FAULT_SHIM" exec "$GAME" 2>"$err") &
+  GAME_PID=$!
+  wait_title
+  xdotool windowactivate --sync "$WINDOW" 2>/dev/null || xdotool windowfocus --sync "$WINDOW"
+  for want in $sizes; do
+    press F11
+    wait_size "$want"
+  done
+  [ "$(grep -c 'cannot switch full screen on' "$err")" -eq 1 ] || fail "$failing refused: the game said: $(cat "$err")"
+  close_expecting_zero "closing after $failing refused switches"
+done <<'ROWS'
+1 800x600 1280x720 800x600
+2 800x600 800x600 1280x720
+ROWS
+rm -f "$err"
 kill "$WM_PID" 2>/dev/null || true
-echo "ok: full screen on and off"
+echo "ok: full screen on and off, and on again after a refused switch"

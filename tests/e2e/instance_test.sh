@@ -61,4 +61,18 @@ kill -0 "$first_pid" || fail "the first copy ended: $(cat "$tmp/first-err")"
 [ -n "$(visible)" ] || fail "the first copy's window was not brought back"
 WINDOW=$(visible)
 close_expecting_zero "the first copy"
-echo "ok: one copy per display; a second copy brings the first forward and ends with 255"
+
+# The guard's name refused for any reason but a copy holding it: whether
+# another copy runs cannot be told, so the game runs and says so. Each row:
+# the errno the bind fails with, then what the game says.
+while read -r number says; do
+  (cd "$ROOT" && ZUMBO_FAIL_BIND=$number LD_PRELOAD="$FAULT_SHIM" exec "$GAME" 2>"$tmp/err") &
+  GAME_PID=$!
+  wait_window
+  grep -qF "$says" "$tmp/err" || fail "the guard failing with errno $number: the game said: $(cat "$tmp/err")"
+  close_expecting_zero "the game whose guard failed with errno $number"
+done <<'ROWS'
+13 cannot tell whether another copy runs (Permission denied)
+12 cannot tell whether another copy runs (Cannot allocate memory)
+ROWS
+echo "ok: one copy per display; a second copy brings the first forward and ends with 255; a guard that fails otherwise lets the game run"

@@ -5,8 +5,8 @@
 # with parec. The chain's clears must be heard at their frames, the second
 # higher than the first, and between sounds the game's stream must go. Then
 # the faults: no device (SDL's dummy driver, a driver that does not exist)
-# and the server killed mid-game: the game plays on, says so once, and ends
-# with 0 when closed.
+# and the server killed mid-game: the game plays on, says so once however
+# often sound is switched on again, and ends with 0 when closed.
 #
 # SOUND_FIGURES=FILE also writes the latency figure there (make bench).
 source "$(dirname "$0")/lib.sh"
@@ -89,10 +89,14 @@ grep -c . "$tmp/stderr" | grep -qx 1 || fail "expected one line when the server 
 grep -q "sound" "$tmp/stderr" || fail "the line does not speak of sound: $(cat "$tmp/stderr")"
 close_expecting_zero "the game after its sound server went away"
 
-# 3. No device: SDL's dummy driver, and a driver that does not exist.
+# 3. No device: SDL's dummy driver, and a driver that does not exist. Sound
+# switched off and on and the volume keys ask for a device again, which the
+# game says nothing more about.
 for driver in dummy no_such_driver; do
   run_game "$driver"
   wait_frames 60 30
+  press m m minus equal
+  wait_frames $(($(frames_done) + 30)) 30
   [ "$(grep -c . "$tmp/stderr")" -eq 1 ] || fail "$driver: expected one line, got: $(cat "$tmp/stderr")"
   close_expecting_zero "the game with the $driver driver"
 done

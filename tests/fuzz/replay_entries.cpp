@@ -1,31 +1,11 @@
 #include "replay_entries.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "fuzz_checks.h"
 #include "formats/run_script.h"
 #include "replay/options.h"
-
-namespace {
-
-[[noreturn]] void Broken(const char* promise, const std::string& detail) {
-  std::fprintf(stderr, "broken promise: %s (%s)\n", promise, detail.c_str());
-  std::abort();
-}
-
-// Whatever the input, a message must be safe to print as one line.
-void CheckMessage(const std::string& message) {
-  if (message.empty()) Broken("a refusal says why", message);
-  if (message.size() > 600) Broken("a message stays short", message.substr(0, 80));
-  for (const char c : message) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) Broken("no control character in a message", message);
-  }
-}
-
-}  // namespace
 
 int FuzzReplayScript(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
@@ -37,14 +17,24 @@ int FuzzReplayScript(const uint8_t* data, size_t size) {
     return 0;
   }
   int64_t start = 0;
-  for (size_t i = 0; i < script.entries.size() && i < 64; ++i) {
-    const ScriptEntry& entry = script.entries[i];
+  size_t at = 0;
+  ScriptEntry entry;
+  bool summed = true;  // the counts so far add up within 64 bits
+  for (int i = 0; script.Next(at, entry); ++i) {
     if (entry.count < 1) Broken("every entry lasts a frame or more", std::to_string(entry.count));
-    const ScriptEntry got = script.At(start);
-    if (got.pad != entry.pad || got.close != entry.close) Broken("an entry's first frame is that entry", "");
-    if (entry.count > INT64_MAX - start) break;
-    start += entry.count;
+    if (i < 64 && summed) {
+      const ScriptEntry got = script.At(start);
+      if (got.pad != entry.pad || got.close != entry.close) Broken("an entry's first frame is that entry", "");
+    }
+    if (summed && entry.count > INT64_MAX - start) {
+      summed = false;
+    } else if (summed) {
+      start += entry.count;
+    }
   }
+  int64_t frames = -1;
+  if (script.Frames(frames) != summed || (summed && frames != start)) Broken("the frames are the counts' sum", "");
+  if (script.Empty() != (at == 0)) Broken("a script is empty when it has no entries", "");
   script.At(INT64_MAX);
   script.At(0);
   script.At(INT64_MAX);

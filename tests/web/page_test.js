@@ -5,7 +5,9 @@
 // buttons start a game and move and turn the piece. The page's sound is
 // listened to where it leaves the page, at the browser's speakers. Two tabs
 // of the page, one of them left behind while the other ends a game, each
-// keep their game in the browser's storage.
+// keep their game in the browser's storage. ?seed=N is taken as
+// zumbo-replay --seed takes it, and a game played under it is dated by the
+// clock.
 //   node page_test.js WEB_DIR NATIVE_REPLAY      (puppeteer-core on NODE_PATH)
 'use strict';
 const assert = require('assert');
@@ -118,10 +120,12 @@ async function open(browser, query, viewport, from = browser) {
   if (viewport) await page.setViewport(viewport);
   await page.evaluateOnNewDocument(listenToSpeakers);
   const errors = [];
+  const said = [];  // the console's lines
   page.on('pageerror', (e) => errors.push(String(e)));
+  page.on('console', (message) => said.push(message.text()));
   await page.goto(`${browser.zumboUrl}/index.html${query}`);
   await page.waitForFunction(() => window.zumboTest && window.zumboTest.ready, { timeout: WAIT_MS });
-  return { page, errors };
+  return { page, errors, said };
 }
 
 // The hook's run and last frame, read in one go: the game cannot step between.
@@ -356,6 +360,48 @@ async function twoTabs(browser) {
   await context.close();
 }
 
+// ---- The seed parameter ---------------------------------------------------------
+
+// ?seed=N as zumbo-replay --seed N takes it: a signed 32-bit number, or the
+// console says why not and the clock seeds the run. Each row: the
+// parameter, then the seed word played (null: refused).
+async function seedParameter(browser) {
+  const rows = [['2147483647', 2147483647], ['-2147483648', -2147483648], ['-1', -1], ['0007', 7],
+                ['2147483648', null], ['4294967295', null], ['-2147483649', null], ['1e3', null], ['', null]];
+  for (const [text, seed] of rows) {
+    const { page, errors, said } = await open(browser, `?seed=${encodeURIComponent(text)}`);
+    const refused = said.some((line) => line.includes(`?seed=${text} is not a signed 32-bit number`));
+    const played = await page.evaluate(() => window.zumboTest.seed());
+    if (seed === null) {
+      assert(refused, `?seed=${text} is refused on the console: ${JSON.stringify(said)}`);
+    } else {
+      assert(!refused && played === seed, `?seed=${text} plays seed ${seed}, not ${played}: ${JSON.stringify(said)}`);
+    }
+    assert.deepStrictEqual(errors, []);
+    await page.close();
+  }
+}
+
+// A game played under a seed of the page's own choosing is the player's
+// game all the same: its record is dated now, not by the seed.
+async function seededRecordDate(browser) {
+  const { page, errors } = await open(browser, '?seed=-1', { width: 800, height: 600 });
+  await playToTheEnd(page);
+  const dates = await page.evaluate(() => {
+    for (let i = 0; i < localStorage.length; ++i) {
+      const key = localStorage.key(i);
+      if (key.startsWith('zumbo:') && key.endsWith('/records.txt')) {
+        return localStorage.getItem(key).split('\n').filter((l) => l.startsWith('game ')).map((l) => Number(l.split(' ')[3]));
+      }
+    }
+    return [];
+  });
+  const now = Date.now() / 1000;
+  assert(dates.length === 1 && Math.abs(dates[0] - now) < 86400, `the game is dated now (${now}): ${dates}`);
+  assert.deepStrictEqual(errors, []);
+  await page.close();
+}
+
 async function main() {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'zumbo-page-'));
   const server = await serve(webDir);
@@ -369,6 +415,9 @@ async function main() {
     console.log('touch: a game started, the piece moved and turned by the buttons; no button over the picture');
     await twoTabs(browser);
     console.log('two tabs: each ended a game, both kept; the tab left behind kept the other\'s table');
+    await seedParameter(browser);
+    await seededRecordDate(browser);
+    console.log('seed: ?seed=N taken as zumbo-replay --seed takes it; a game under it dated now');
   } finally {
     if (browser) await browser.close();
     server.close();

@@ -19,9 +19,15 @@ runs=0
 compare() {
   local name="$1"; shift
   "$native" "$@" >"$work/native.out" 2>/dev/null
-  local native_rc=$?
+  native_rc=$?
   "$node_bin" "$web" "$@" >"$work/web.out" 2>/dev/null
-  local web_rc=$?
+  web_rc=$?
+  judge "$name"
+}
+
+# judge NAME: the two runs' exit codes (native_rc, web_rc) and outputs.
+judge() {
+  local name="$1"
   runs=$((runs + 1))
   if [ "$native_rc" -ne "$web_rc" ]; then
     echo "FAIL $name: exit code $native_rc natively, $web_rc under node"
@@ -53,6 +59,27 @@ done < <(find tests -name '*.script' -not -path 'tests/replay_golden/*' | sort)
 # a sine of each frame's count, and a sine only an ulp from the desktop's
 # (the correctly rounded one, say) would turn it differently on about 200.
 compare "the title for 200000 frames" --seed 1 --draws --frames 200000
+
+# A script on a pipe, named /dev/stdin or given as <(...), read as from a
+# file. Each row: the seed, a golden script, the way in.
+while read -r seed script how; do
+  for side in native web; do
+    tool=("$native")
+    [ "$side" = web ] && tool=("$node_bin" "$web")
+    if [ "$how" = /dev/stdin ]; then
+      cat "tests/replay_golden/$script" | "${tool[@]}" --seed "$seed" --script /dev/stdin >"$work/$side.out" 2>/dev/null
+      code=${PIPESTATUS[1]}
+    else
+      "${tool[@]}" --seed "$seed" --script <(cat "tests/replay_golden/$script") >"$work/$side.out" 2>/dev/null
+      code=$?
+    fi
+    printf -v "${side}_rc" %d "$code"
+  done
+  judge "$script on a pipe, as $how"
+done <<'ROWS'
+7 title_start_close.script /dev/stdin
+7 title_start_close.script <(...)
+ROWS
 
 # Errors: a missing script and a bad option end the same way.
 compare "missing script" --seed 1 --script tests/web/no-such.script

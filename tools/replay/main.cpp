@@ -2,13 +2,15 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "formats/frame_json.h"
 #include "formats/quote.h"
@@ -19,6 +21,7 @@
 #include "shell/session.h"
 #include "sound/sound_layer.h"
 #include "sound/wav.h"
+#include "sound/wav_file.h"
 #include "userdata/user_files.h"
 
 namespace {
@@ -32,7 +35,20 @@ struct Replay {
   int shotsFailed = 0;
   SoundRecording sound;
   std::vector<std::string> soundNames;
+  WavFile wav;  // --audio's file, written as the run goes
 };
+
+// The frames of sound a WAV file takes, the ring-out after the run included.
+constexpr int64_t WAV_MAX_FRAMES =
+    static_cast<int64_t>(WAV_MAX_DATA_BYTES / 2 / SOUND_FRAME_SAMPLES) - SOUND_RING_OUT_FRAMES;
+
+// The frame's sound goes to the file: false once it cannot.
+bool TakeAudio(Replay& replay) {
+  std::vector<int16_t>& audio = replay.sound.audio;
+  const bool ok = AppendWavFile(replay.wav, audio.data(), audio.size());
+  audio.clear();
+  return ok;
+}
 
 int32_t PadWord(void* user, int64_t frame) { return static_cast<Replay*>(user)->script.At(frame).pad; }
 
@@ -59,8 +75,22 @@ bool Observe(void* user, const ScriptedFrame& frame) {
       return false;
     }
   }
+  // A sound that cannot be kept ends the run as a lost output does.
+  if (replay.sound.render && !TakeAudio(replay)) return false;
   return replay.options.frames < 0 || frame.index + 1 < replay.options.frames;
 }
+
+#ifdef __EMSCRIPTEN__
+// Node's raw file system (emscripten 3.1) takes every file it opens for a
+// seekable one and reads it at a position, which a pipe refuses: a script
+// from a pipe, /dev/stdin or <(...) is read as the stream it is.
+EM_JS(void, ReadAsStream, (int fd), {
+  const stream = FS.streams[fd];
+  if (stream && stream.nfd !== undefined && !require('fs').fstatSync(stream.nfd).isFile()) stream.seekable = false;
+});
+#else
+void ReadAsStream(int) {}
+#endif
 
 // Reads a whole script, regular file or stream, up to SCRIPT_MAX_BYTES.
 bool ReadScript(const std::string& path, std::string& text, std::string& error) {
@@ -70,6 +100,7 @@ bool ReadScript(const std::string& path, std::string& text, std::string& error) 
     error = "cannot open the script " + QuoteForMessage(path, 200) + ": " + std::strerror(errno);
     return false;
   }
+  if (!standardInput) ReadAsStream(fd);
   struct stat st {};
   if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     if (!standardInput) close(fd);
@@ -159,6 +190,18 @@ int main(int argc, char** argv) {
     }
   }
 
+  if (!replay.options.audioPath.empty()) {
+    // Refused before the run rather than found out after it.
+    const std::string shown = QuoteForMessage(replay.options.audioPath, 200);
+    if (replay.options.frames > WAV_MAX_FRAMES) {
+      return Fail("--frames " + std::to_string(replay.options.frames) + " with --audio: a WAV file holds the sound of " +
+                  std::to_string(WAV_MAX_FRAMES) + " frames at most");
+    }
+    if (!OpenWavFile(replay.wav, replay.options.audioPath, error)) {
+      return Fail("cannot write the sound to " + shown + ": " + error);
+    }
+  }
+
   ScriptedRun run;
   run.seed = replay.options.seed;
   run.padWord = PadWord;
@@ -185,15 +228,13 @@ int main(int argc, char** argv) {
   const int code = RunGame();
   if (code < 0) std::fprintf(stderr, "zumbo-replay: the game could not start: %s\n", PlatLastError());
   const int outputCode = OutputFailures(replay);
+  if (replay.sound.render && code < 0) AbandonWavFile(replay.wav);
   if (replay.sound.render && code >= 0) {
     FinishSoundRecording(replay.sound);
-    std::ofstream out(replay.options.audioPath, std::ios::binary | std::ios::trunc);
-    const std::string bytes = EncodeWav(replay.sound.audio);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      std::fprintf(stderr, "zumbo-replay: cannot write %s: %s\n", QuoteForMessage(replay.options.audioPath, 200).c_str(),
-                   std::strerror(errno));
+    TakeAudio(replay);
+    if (!FinishWavFile(replay.wav, error)) {
+      std::fprintf(stderr, "zumbo-replay: cannot write the sound to %s: %s\n",
+                   QuoteForMessage(replay.options.audioPath, 200).c_str(), error.c_str());
       return 1;
     }
   }

@@ -36,6 +36,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -82,7 +83,13 @@ AudioState audio;
 
 void WakeDeviceThread() { audio.deviceNews.notify_one(); }
 
+// Each trouble is told once a run: sound switched on again asks for the
+// device again, and a player pressing M or + must not fill the terminal.
 void ReportNoSound(const char* what, const char* detail) {
+  static std::mutex lock;
+  static std::set<std::string> said;
+  std::lock_guard<std::mutex> hold(lock);
+  if (!said.insert(what).second) return;
   std::fprintf(stderr, "zumbo: %s%s%s; playing on without sound\n", what, detail && *detail ? ": " : "",
                detail ? detail : "");
 }

@@ -4,7 +4,9 @@
 // anywhere. A second copy sends the first one byte over the socket, asking
 // it to bring its window forward; the first reads it without blocking.
 // Does not: work across users or machines (nor should it).
+#include <cerrno>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -37,6 +39,14 @@ bool AcquireInstanceGuard(const std::string& name, const std::string& display) {
   sockaddr_un addr;
   const socklen_t addrLen = GuardAddress(name, display, addr);
   if (bind(fd, reinterpret_cast<sockaddr*>(&addr), addrLen) != 0) {
+    if (errno != EADDRINUSE) {
+      // Not taken, just not ours to have (no memory, a sandbox's rules):
+      // whether another copy runs cannot be told, so this one runs.
+      std::fprintf(stderr, "zumbo: cannot tell whether another copy runs (%s); starting anyway\n",
+                   std::strerror(errno));
+      close(fd);
+      return true;
+    }
     // The name is taken: ask its holder to show itself. A full queue or a
     // holder that just ended loses the request, which costs nothing.
     const char raise = 'r';

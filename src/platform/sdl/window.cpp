@@ -255,8 +255,15 @@ void WaitForNextFrame() {
 }
 
 void ToggleFullscreen() {
+  // The flag follows the window: a switch that fails leaves both as they were,
+  // so the next press tries the same switch again.
+  if (SDL_SetWindowFullscreen(Sdl.window, Sdl.fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+    static bool told = false;
+    if (!told) std::fprintf(stderr, "zumbo: cannot switch full screen %s: %s\n", Sdl.fullscreen ? "off" : "on", SDL_GetError());
+    told = true;
+    return;
+  }
   Sdl.fullscreen = !Sdl.fullscreen;
-  SDL_SetWindowFullscreen(Sdl.window, Sdl.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
 void HandleEvent(const SDL_Event& event) {
