@@ -289,7 +289,7 @@ TEST_F(OverlayTest, EveryRunOfTheSameLayersIsWrittenDownFromItsOwnStart) {
     std::string error;
     ASSERT_TRUE(ParseScript(text.str(), script, error)) << error;
     int64_t frames = 0;
-    for (const ScriptEntry& entry : script.entries) frames += entry.count;
+    ASSERT_TRUE(script.Frames(frames));
     EXPECT_EQ(frames, 151) << runs[i] << ": frames 0 to the close at 150, and no others";
   }
 }

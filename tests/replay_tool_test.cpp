@@ -59,7 +59,9 @@ TEST(ReplayScript, CountsItsFramesWithoutOverflow) {
     ASSERT_TRUE(ParseScript(c.text, script, error)) << error;
     int64_t frames = 0;
     EXPECT_EQ(script.Frames(frames), c.frames >= 0) << c.text;
-    if (c.frames >= 0) EXPECT_EQ(frames, c.frames) << c.text;
+    if (c.frames >= 0) {
+      EXPECT_EQ(frames, c.frames) << c.text;
+    }
   }
 }
 
