@@ -27,6 +27,7 @@ def below(limit):
 
 # One row a figure: key, label, value format, goal as shown, the check (None
 # when there is no goal, and the figure stands for itself or beside another).
+# One row a figure, in the order printed; the rows are alike by design.
 ROWS = [
     ("replay_fps", "zumbo-replay --quiet, frames per second", "{:,.0f}", "-", None),
     ("findmatches_ratio", "FindMatches worst board, literal scan / fast", "{:.1f} x", "-", None),

@@ -134,28 +134,10 @@ struct Op {
 
 Op NewOp(Reader& in) {
   Op op;
-  switch (in.Byte() % 8) {
-    case 0:
-    case 1:
-      op.kind = DrawKind::Picture;
-      break;
-    case 2:
-    case 3:
-      op.kind = DrawKind::Rotated;
-      break;
-    case 4:
-      op.kind = DrawKind::Rect;
-      break;
-    case 5:
-      op.kind = DrawKind::Blend;
-      break;
-    case 6:
-      op.kind = DrawKind::Clip;
-      break;
-    default:
-      op.kind = DrawKind::Text;
-      break;
-  }
+  // Pictures and turned pictures twice as often: they are most of a frame.
+  static constexpr DrawKind KINDS[] = {DrawKind::Picture, DrawKind::Picture, DrawKind::Rotated, DrawKind::Rotated,
+                                       DrawKind::Rect,    DrawKind::Blend,   DrawKind::Clip,    DrawKind::Text};
+  op.kind = KINDS[in.Byte() % 8];
   op.slot = in.Byte() % SLOT_COUNT;
   op.x = in.Coord();
   op.y = in.Coord();

@@ -251,6 +251,8 @@ TEST_F(InputTest, ControllerIsReadThroughItsMapping) {
 }
 
 TEST_F(InputTest, KeysBesideThePadWordArePressesNeverPadBits) {
+  // The key map is written out again here rather than read from the backend's
+  // table, so a slip in the table shows as a failing case.
   struct Case {
     SDL_Scancode key;
     uint32_t bit;

@@ -19,6 +19,7 @@
 #include "shell/frame_layers.h"
 #include "shell/scene_view.h"
 #include "temp_dir.h"
+#include "userdata/file_writer.h"
 
 namespace fs = std::filesystem;
 
@@ -229,6 +230,7 @@ TEST_F(OverlayTest, AGameEntersTheTableAndItsSavedRunPlaysTheSameGame) {
   EXPECT_TRUE(notice);
   EXPECT_TRUE(idleHint);
   ClearFrameLayers();
+  FinishFileWrites();  // as the game does before it ends
 
   RecordStore store;
   OpenRecordStore(store, home.DataDir(), 0, false);
@@ -255,6 +257,41 @@ TEST_F(OverlayTest, AGameEntersTheTableAndItsSavedRunPlaysTheSameGame) {
   };
   EXPECT_EQ(RunScripted(again).exitCode, 0) << "the run ends where the first one did";
   EXPECT_EQ(againScore, finalScore);
+}
+
+// A process may run the game again with the layers it added once: each run
+// is written down from its own seed and first frame, under its own name.
+TEST_F(OverlayTest, EveryRunOfTheSameLayersIsWrittenDownFromItsOwnStart) {
+  OverlayOptions options;
+  options.dataDir = home.DataDir();
+  AddOverlayLayers(options);
+  ScriptedGame game = PlainGame();
+  game.closeFrames = {150};
+  for (int32_t seed : {4242, 4343}) {
+    game.seed = seed;
+    ASSERT_EQ(RunScripted(game).exitCode, 0);
+  }
+  FinishFileWrites();  // as the game does before it ends
+
+  RecordStore store;
+  OpenRecordStore(store, home.DataDir(), 0, false);
+  const std::vector<std::string> runs = ListRuns(store);
+  ASSERT_EQ(runs.size(), 2u);
+  const int32_t seeds[] = {4242, 4343};
+  for (size_t i = 0; i < runs.size(); ++i) {
+    std::ifstream in(RunPath(store, runs[i]));
+    std::stringstream text;
+    text << in.rdbuf();
+    int32_t seed = 0;
+    ASSERT_TRUE(ScriptSeedLine(text.str(), seed)) << runs[i];
+    EXPECT_EQ(seed, seeds[i]) << runs[i];
+    Script script;
+    std::string error;
+    ASSERT_TRUE(ParseScript(text.str(), script, error)) << error;
+    int64_t frames = 0;
+    EXPECT_TRUE(script.Frames(frames));
+    EXPECT_EQ(frames, 151) << runs[i] << ": frames 0 to the close at 150, and no others";
+  }
 }
 
 }  // namespace

@@ -136,14 +136,7 @@ TEST(PuzzleDraw, PieceIsLoweredBySubRowAndGoneOnceLocked) {
 }
 
 TEST(PuzzleDraw, FallingBlocksAtTheirFallHeightAndMarkedBlocksBlink) {
-  PuzzlePlay play;
-  play.seed = SEED_PAIR;
-  play.pad = [](int frame) { return frame == 1 ? PAD_DOWN | PAD_BUTTON1 : static_cast<int32_t>(PAD_DOWN); };
-  play.maxFrames = 300;
-  play.onFrame = [](const PuzzleFrame& f, bool&, bool&) {
-    if (f.game == 0 && f.gameFrame == 0) PutRows(Rows({"....X.AA."}, f.state.piece));
-  };
-  const PuzzleResult run = Play(play);
+  const PuzzleResult run = Play(PairTurnedOverAGap(300));
   const int lock = run.Find(0, [](const PuzzleFrame& f) { return f.puzzle() && f.state.phase == PHASE_MATCH; });
   ASSERT_GT(lock, 0);
   const std::string arm = Tile(run.frames[lock - 1].state.piece.armColor);

@@ -151,3 +151,14 @@ PuzzlePlay ChainGame(bool gameOver, std::vector<int> closes) {
   };
   return play;
 }
+
+PuzzlePlay PairTurnedOverAGap(int maxFrames) {
+  PuzzlePlay play;
+  play.seed = SEED_PAIR;
+  play.pad = [](int frame) { return frame == 1 ? PAD_DOWN | PAD_BUTTON1 : static_cast<int32_t>(PAD_DOWN); };
+  play.maxFrames = maxFrames;
+  play.onFrame = [](const PuzzleFrame& f, bool&, bool&) {
+    if (f.game == 0 && f.gameFrame == 0) PutRows(Rows({"....X.AA."}, f.state.piece));
+  };
+  return play;
+}

@@ -77,6 +77,10 @@ bool IsPhase(const PuzzleFrame& f, int32_t phase, int32_t timer);
 // and a third colour.
 std::vector<std::string> Rows(std::vector<std::string> rows, const ActivePiece& piece);
 
+// The first pair of SEED_PAIR turned to lie flat and dropped: it lands with
+// its pivot on X and its arm over the gap that completes a line of its colour.
+PuzzlePlay PairTurnedOverAGap(int maxFrames);
+
 // Column 5 filled from the spawn cell to the floor, two colours in turn so
 // nothing matches: the next spawn ends the game.
 void FillSpawnColumn();

@@ -83,14 +83,7 @@ TEST(PuzzleScene, LockWithNothingToDoSpawnsOnTheFourthFrame) {
 TEST(PuzzleScene, PieceLockedHalfOverAGapDropsBeforeMatching) {
   // Turned to lie flat, the pair lands with its pivot on X; its arm hangs
   // over the gap that completes a line of its colour.
-  PuzzlePlay play;
-  play.seed = SEED_PAIR;
-  play.pad = [](int frame) { return frame == 1 ? DOWN | PAD_BUTTON1 : DOWN; };
-  play.maxFrames = 200;
-  play.onFrame = [](const PuzzleFrame& f, bool&, bool&) {
-    if (f.game == 0 && f.gameFrame == 0) PutRows(Rows({"....X.AA."}, f.state.piece));
-  };
-  const PuzzleResult run = PlayPuzzle(play);
+  const PuzzleResult run = PlayPuzzle(PairTurnedOverAGap(200));
   const int lock = run.Find(0, [](const PuzzleFrame& f) { return f.puzzle() && f.state.phase == PHASE_MATCH; });
   ASSERT_GT(lock, 0);
   const ActivePiece& piece = run.frames[lock - 1].state.piece;

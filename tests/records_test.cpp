@@ -237,11 +237,15 @@ TEST(RecordStore, SavesKilledAtRandomMomentsLeaveAWholeTable) {
     ASSERT_FALSE(read.games.empty()) << "round " << round;
     score = read.games[0].score + 1000;
   }
-  // Nothing but the table itself was left behind (no temporary files, no kept-aside tables).
+  // Once the next start has taken away what a killed save left, nothing but
+  // the table and the folder's lock file is there (no temporary files, no
+  // kept-aside tables).
+  RecordStore next;
+  OpenRecordStore(next, dir.path.string(), 1);
+  RemoveLeftovers(next);
   for (const auto& entry : fs::directory_iterator(dir.path)) {
     const std::string name = entry.path().filename().string();
-    EXPECT_TRUE(name == "records.txt" || name.rfind("records.txt.", 0) == 0) << name;
-    EXPECT_EQ(name.find("unreadable"), std::string::npos) << name;
+    EXPECT_TRUE(name == "records.txt" || name == "lock") << name;
   }
 }
 

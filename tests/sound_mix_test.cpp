@@ -14,6 +14,7 @@
 #include "sound/wav.h"
 #include "sound/wav_file.h"
 #include "temp_dir.h"
+#include "userdata/file_writer.h"
 #include "userdata/user_files.h"
 
 namespace {
@@ -239,7 +240,9 @@ TEST(SoundSettings, KeptUnderTheUserDataFolderWhichIsCreatedWhenMissing) {
   const std::string path = SoundSettingsPath();
   EXPECT_EQ(path, (home / "zumbo" / "sound").string());
   EXPECT_TRUE(LoadSoundSettings(path).on);  // no file yet: the defaults, silently
-  ASSERT_TRUE(SaveSoundSettings(path, {false, 4}));
+  SaveSoundSettings(path, {true, 9});
+  SaveSoundSettings(path, {false, 4});
+  FinishFileWrites();
   const SoundSettings read = LoadSoundSettings(path);
   EXPECT_FALSE(read.on);
   EXPECT_EQ(read.volume, 4);

@@ -77,7 +77,9 @@ TEST(TurnedBlit, WideKernelGivesTheNarrowKernelsPixelsAndKeepsToTheClip) {
       for (int i = 0; i < 64 * 64; ++i) {
         const int px = i % 64, py = i / 64;
         const bool inside = px >= c.clip.x && px < c.clip.x + c.clip.w && py >= c.clip.y && py < c.clip.y + c.clip.h;
-        if (!inside) ASSERT_EQ(narrow[i], start[i]) << "case " << n << ": pixel (" << px << ", " << py << ") is outside the clip";
+        if (!inside) {
+          ASSERT_EQ(narrow[i], start[i]) << "case " << n << ": pixel (" << px << ", " << py << ") is outside the clip";
+        }
         drawn += narrow[i] != start[i];
       }
       for (TurnKernel kernel : wide) {

@@ -228,6 +228,8 @@ static void EndPresent(PresentRecord* rec) {
   if (rec) rec->exit = Now();
 }
 
+// The two ways the game presents, each wrapped on its own: they differ in the
+// real function's type and in what is probed before the call.
 void SDL_RenderPresent(SDL_Renderer* renderer) {
   static void (*real)(SDL_Renderer*);
   if (!real) BindReal(&real, "SDL_RenderPresent");

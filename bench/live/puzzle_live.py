@@ -146,6 +146,7 @@ def main():
         xvfb.stop()
         shutil.rmtree(workdir, ignore_errors=True)
 
+    # The medians as live_run.py takes them: each live script stands alone.
     def med(key):
         return statistics.median(r[key] for r in runs)
 

@@ -87,6 +87,7 @@ def measure(command, cwd, settle, seconds):
 
 
 def main():
+    # Each live script stands alone, with its own options (live_run.py's are alike).
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("build_dir")
     parser.add_argument("--runs", type=int, default=3)

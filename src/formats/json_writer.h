@@ -24,6 +24,8 @@ class JsonWriter {
 
  private:
   void Separate();
+  JsonWriter& Open(char bracket);
+  JsonWriter& Close(char bracket);
   std::string out_;
   bool needComma_ = false;
 };

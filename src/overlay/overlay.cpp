@@ -1,9 +1,12 @@
 #include "overlay/overlay.h"
 
+#include <utility>
+
 #include "formats/run_script.h"
 #include "overlay/overlay_draw.h"
 #include "platform/platform.h"
 #include "puzzle/puzzle_scene.h"
+#include "records/record_keeper.h"
 #include "records/record_store.h"
 #include "shell/frame_layers.h"
 #include "shell/scene_view.h"
@@ -20,11 +23,11 @@ constexpr int PAUSE_WAKE_MS = 250;
 // → held while watching a saved run: frames run this many times as fast.
 constexpr int WATCH_FAST = 4;
 
+// The overlay's one record: the options it was added with, and the run's
+// state, which StartRun resets.
 struct Overlay {
   OverlayOptions options;
-  bool started = false;
-  RecordStore store;
-  bool bestRunKept = false;
+  RecordKeeper records;
   RunScript run;
   std::string runName;
   bool runHasGame = false;
@@ -42,29 +45,33 @@ struct Overlay {
 
 Overlay overlay;
 
-// The first frame: the platform is up and the run seeded.
-void Start(Overlay& o) {
-  o.started = true;
+// The platform is up and the run seeded; no frame has run yet.
+void StartRun(void* user) {
+  Overlay& o = *static_cast<Overlay*>(user);
+  Overlay fresh;
+  fresh.options = o.options;
+  o = std::move(fresh);
   const int64_t now = PlatCalendarSeconds();
-  OpenRecordStore(o.store, o.options.dataDir, now, o.options.keepFiles);
-  o.bestRunKept = !BestRunPath(o.options.dataDir).empty();
+  OpenRecordKeeper(o.records, o.options.dataDir, now, o.options.keepFiles);
   o.run = RunScript(RunSeedWord());
   o.runName = RunName(now, PlatProcessId());
 }
 
+// The run so far, written out later by the writer thread.
+RunText RunAsItStands(const Overlay& o) {
+  return [run = o.run] { return run.Text(); };
+}
+
 void SaveRun(Overlay& o) {
-  if (!o.options.recordRun || !o.runHasGame || !o.store.canSave) return;
-  ::SaveRun(o.store, o.runName, o.run.Text());
+  if (!o.options.recordRun || !o.runHasGame) return;
+  KeepRun(o.records, o.runName, RunAsItStands(o));
 }
 
 void GameOver(Overlay& o, const PuzzleScene& game) {
   GameRecord record{game.score, game.maxChain, PlatCalendarSeconds(), o.gameFrames,
                     o.options.recordRun ? o.runName : ""};
-  o.newRecordRank = InsertRecord(o.store.table, record);
+  o.newRecordRank = KeepGame(o.records, record, RunAsItStands(o));
   o.newRecordScore = game.score;
-  // The run first: the table may name it as the best game's.
-  SaveRun(o);
-  if (SaveRecords(o.store) && o.newRecordRank == 0) o.bestRunKept = o.options.recordRun;
 }
 
 void FollowGame(Overlay& o) {
@@ -91,16 +98,16 @@ void FollowGame(Overlay& o) {
 
 void BeforeFlip(void* user) {
   Overlay& o = *static_cast<Overlay*>(user);
-  if (!o.started) Start(o);
   o.sceneAtFlip = SceneId;
+  FollowRecordSaves(o.records);
   if (const TitleScene* title = CurrentScene.title) {
     // The fade to the game whitens everything; the overlay goes with it.
     if (!title->fading) {
       if (o.options.watching)
         DrawWatchBanner(true);
       else
-        DrawTitleHints(o.bestRunKept);
-      DrawTitleRecords(o.store.table);
+        DrawTitleHints(o.records.bestRunKept);
+      DrawTitleRecords(o.records.shown.table);
     }
     return;
   } else if (const PuzzleScene* game = CurrentScene.puzzle) {
@@ -118,13 +125,13 @@ void BeforeFlip(void* user) {
 void Pause(bool watching) {
   const uint32_t resume = watching ? PLAT_KEY_PAUSE | PLAT_KEY_SPACE : PLAT_KEY_PAUSE;
   PlatSetSoundPaused(true);
-  PlatHoldFrame();
+  PlatKeepFrame();
   for (;;) {
-    PlatDrawHeldFrame();
+    PlatDrawKeptFrame();
     DrawPauseScreen(watching);
     if (PlatShowAndWait(PAUSE_WAKE_MS) < 0) break;  // closed: the frame end sees it next
     const uint32_t keys = PlatReadExtraKeys();
-    RunLayersHeldKeys(keys);
+    RunLayersPausedKeys(keys);
     if (keys & PLAT_KEY_QUIT) {
       PlatRequestClose();
       break;
@@ -132,13 +139,12 @@ void Pause(bool watching) {
     if (keys & resume) break;
   }
   // The game's own frame again, with its blend and clip, for the clear.
-  PlatDrawHeldFrame();
+  PlatDrawKeptFrame();
   PlatSetSoundPaused(false);
 }
 
 void AfterMessages(void* user) {
   Overlay& o = *static_cast<Overlay*>(user);
-  if (!o.started) Start(o);
   const bool closedNow = o.sceneAtFlip != SCENE_QUIT && SceneId == SCENE_QUIT;
   if (o.options.recordRun) o.run.AddFrame(Pad ? Pad->now : 0, closedNow);
   FollowGame(o);
@@ -168,7 +174,7 @@ void AfterMessages(void* user) {
 }  // namespace
 
 void AddOverlayLayers(const OverlayOptions& options) {
-  overlay = Overlay{};
   overlay.options = options;
-  AddFrameLayer(FrameLayer{BeforeFlip, AfterMessages, &overlay});
+  AddFrameLayer(
+      FrameLayer{.startRun = StartRun, .beforeFlip = BeforeFlip, .afterMessages = AfterMessages, .user = &overlay});
 }

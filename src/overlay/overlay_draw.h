@@ -16,7 +16,7 @@ void DrawTitleRecords(const RecordTable& table);
 void DrawIdleHint();
 // On the game-over sequence of a game that entered the table at rank (0 = best).
 void DrawNewRecordNotice(int rank, int64_t score);
-// The held frame dimmed, PAUSE and the keys that leave it (a watched run
+// The kept frame dimmed, PAUSE and the keys that leave it (a watched run
 // resumes with Space).
 void DrawPauseScreen(bool watching = false);
 // While a saved run plays: what it is and the keys that steer it.

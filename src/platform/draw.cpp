@@ -11,35 +11,31 @@ namespace {
 
 void Record(DrawOp&& op) { Plat.frame.ops.push_back(std::move(op)); }
 
-void SetPicture(DrawOp& op, int handle) {
+// A picture drawn at (x, y): the fields both kinds of picture share.
+DrawOp PictureOp(DrawKind kind, int x, int y, int handle, int trans) {
+  DrawOp op;
+  op.kind = kind;
   op.handle = handle;
+  op.x = x;
+  op.y = y;
+  op.trans = trans;
   PictureView view;
-  if (!FindPicture(handle, view)) return;
+  if (!FindPicture(handle, view)) return op;
   op.pictureSerial = view.serial;
   if (Plat.mode == PlatMode::Scripted) op.picture = *view.name;
+  return op;
 }
 
 }  // namespace
 
 void PlatDrawPicture(int x, int y, int handle, int trans) {
-  DrawOp op;
-  op.kind = DrawKind::Picture;
-  SetPicture(op, handle);
-  op.x = x;
-  op.y = y;
-  op.trans = trans;
-  Record(std::move(op));
+  Record(PictureOp(DrawKind::Picture, x, y, handle, trans));
 }
 
 void PlatDrawPictureRotated(int x, int y, double scale, double angle, int handle, int trans) {
-  DrawOp op;
-  op.kind = DrawKind::Rotated;
-  SetPicture(op, handle);
-  op.x = x;
-  op.y = y;
+  DrawOp op = PictureOp(DrawKind::Rotated, x, y, handle, trans);
   op.scale = scale;
   op.angle = angle;
-  op.trans = trans;
   Record(std::move(op));
 }
 
@@ -105,18 +101,18 @@ void PlatClear() {
   Plat.frame.startClip = Plat.clip;
 }
 
-void PlatHoldFrame() {
-  Plat.held = Plat.frame;
-  Plat.heldBlendMode = Plat.blendMode;
-  Plat.heldBlendValue = Plat.blendValue;
-  Plat.heldClip = Plat.clip;
+void PlatKeepFrame() {
+  Plat.keptFrame = Plat.frame;
+  Plat.keptBlendMode = Plat.blendMode;
+  Plat.keptBlendValue = Plat.blendValue;
+  Plat.keptClip = Plat.clip;
 }
 
-void PlatDrawHeldFrame() {
-  Plat.frame = Plat.held;
-  Plat.blendMode = Plat.heldBlendMode;
-  Plat.blendValue = Plat.heldBlendValue;
-  Plat.clip = Plat.heldClip;
+void PlatDrawKeptFrame() {
+  Plat.frame = Plat.keptFrame;
+  Plat.blendMode = Plat.keptBlendMode;
+  Plat.blendValue = Plat.keptBlendValue;
+  Plat.clip = Plat.keptClip;
 }
 
 PlatDrawState PlatGetDrawState() {

@@ -16,9 +16,13 @@
 
 // ---- Set-up, in the order the game calls them -------------------------------
 
+// The game makes each of these calls; some arguments have no effect here:
+// PlatSetLogOutput's enabled (no log file is ever written), PlatSetScreenMode's
+// width, height and colourBits (the back buffer is always 800 x 600 at 32 bits)
+// and PlatSetDrawTarget's screen (the back buffer is the only target).
 void PlatAllowSecondCopy(bool allowed);  // false: PlatInit fails while another copy runs
 void PlatSetWindowed(bool windowed);
-void PlatSetLogOutput(bool enabled);               // we never write a log file either way
+void PlatSetLogOutput(bool enabled);
 void PlatSetWindowTitle(const char* utf8Title);
 void PlatSetScreenMode(int width, int height, int colourBits, int refreshRate);
 
@@ -30,7 +34,8 @@ int PlatInit();
 // when that file exists, and from the plain folder otherwise.
 void PlatSetArchiveExtension(const char* ext);
 void PlatSetTextureFilter(int mode);  // 0 nearest, 1 bilinear, 2 anisotropic (= bilinear here)
-void PlatSetDrawTarget(int screen);   // -2: the back buffer, the only target we have
+// The first frame's list starts here, with the blend and clip set so far.
+void PlatSetDrawTarget(int screen);
 
 void PlatShutdown();
 
@@ -89,7 +94,7 @@ constexpr int PlatInputButton(int k) { return 1 << (k + 3); }
 enum { PLAT_READ_PAD_AND_KEYBOARD = 0x1001 };
 int PlatReadPad(int selector);
 
-// ---- Around the game: keys beside the pad, a frame held on screen -------------
+// ---- Around the game: keys beside the pad, a frame kept on screen -------------
 
 // Keys for what lives around the game; none of them ever reaches the pad word.
 enum : uint32_t {
@@ -107,10 +112,10 @@ uint32_t PlatReadExtraKeys();
 
 // Keeps a copy of the frame just flipped and of the blend and clip in force;
 // call between PlatFlip and PlatClear.
-void PlatHoldFrame();
-// The frame being drawn becomes the held one again (blend and clip too), so a
+void PlatKeepFrame();
+// The frame being drawn becomes the kept one again (blend and clip too), so a
 // layer can draw over it while the game itself draws nothing.
-void PlatDrawHeldFrame();
+void PlatDrawKeptFrame();
 // Shows the frame being drawn, then waits up to timeoutMs for news from the
 // window system and takes it as PlatProcessMessages does, counting no frame;
 // -1 once closed. Scripted mode: the observer sees it under the index of the

@@ -51,9 +51,9 @@ struct PlatformState {
   ClipRect clip;
   FrameList frame;
   FrameList shown;           // the frame last presented in the window
-  FrameList held;            // PlatHoldFrame's copy, with the state in force then
-  int heldBlendMode = PLAT_BLEND_ALPHA, heldBlendValue = 255;
-  ClipRect heldClip;
+  FrameList keptFrame;       // PlatKeepFrame's copy, with the state in force then
+  int keptBlendMode = PLAT_BLEND_ALPHA, keptBlendValue = 255;
+  ClipRect keptClip;
   bool wentAway = false;     // stood still in the background since the last extra-key read
   bool redrawAll = true;     // the next present redraws and shows everything
   int64_t frameIndex = 0;

@@ -9,7 +9,9 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
+#include "userdata/folder_lock.h"
 #include "userdata/user_files.h"
 
 namespace {
@@ -24,6 +26,13 @@ void CannotSave(RecordStore& store, const std::string& why) {
     std::fprintf(stderr, "zumbo: records are kept for this run only: %s\n", why.c_str());
   }
   store.canSave = false;
+}
+
+void CannotSaveRuns(RecordStore& store, const std::string& why) {
+  if (store.canSaveRuns) {
+    std::fprintf(stderr, "zumbo: saved runs are not kept for this run: %s\n", why.c_str());
+  }
+  store.canSaveRuns = false;
 }
 
 bool Exists(const std::string& path) {
@@ -51,6 +60,86 @@ bool IsSavedRun(const std::string& name) {
          IsRunName(name);
 }
 
+// Reads the table file. Unreadable: kept aside (and told) when `now` is given
+// and the file can be moved; false when it is still in the way.
+bool ReadTable(const std::string& path, RecordTable& table, const int64_t* now) {
+  table = RecordTable{};
+  std::string text, reason;
+  switch (ReadSmallFile(path, RECORDS_MAX_BYTES, text, reason)) {
+    case ReadStatus::Missing:
+      return true;
+    case ReadStatus::Ok:
+      if (ParseRecords(text, table, reason)) return true;
+      break;
+    case ReadStatus::TooLarge:
+    case ReadStatus::Failed:
+      break;
+  }
+  table = RecordTable{};
+  std::string aside;
+  if (now && KeepAside(path, *now, aside)) {
+    std::fprintf(stderr, "zumbo: could not read %s (%s); kept as %s, starting a new table\n", path.c_str(),
+                 reason.c_str(), aside.c_str());
+    return true;
+  }
+  if (now) {
+    std::fprintf(stderr, "zumbo: could not read %s (%s) nor move it aside (%s); records are kept for this run only\n",
+                 path.c_str(), reason.c_str(), std::strerror(errno));
+  }
+  return false;
+}
+
+// The rest of a save, with the folder made and held: the file as it is now
+// (another copy may have written it since), this run's games put in.
+bool SaveRecordsHeld(RecordStore& store) {
+  RecordTable onDisk;
+  const int64_t now = std::time(nullptr);
+  if (!ReadTable(RecordsPath(store), onDisk, &now)) {
+    store.canSave = false;  // told by ReadTable
+    return false;
+  }
+  MergeRecords(onDisk, store.table);
+  std::string reason;
+  if (!WriteFileAtomically(RecordsPath(store), FormatRecords(onDisk), reason)) {
+    CannotSave(store, reason);
+    return false;
+  }
+  store.table = onDisk;
+  return true;
+}
+
+// Keeps the last RUNS_KEPT runs and the one of the best game in the table.
+void DropOldRuns(const RecordStore& store) {
+  std::vector<std::string> runs = ListRuns(store);
+  const std::string best = store.table.games.empty() ? "" : store.table.games[0].run;
+  int surplus = static_cast<int>(runs.size()) - RUNS_KEPT -
+                static_cast<int>(std::count(runs.begin(), runs.end(), best));
+  for (const std::string& run : runs) {
+    if (surplus <= 0) break;
+    if (run == best) continue;
+    std::remove((RunsDir(store) + "/" + run).c_str());
+    --surplus;
+  }
+}
+
+bool SaveRunHeld(RecordStore& store, const std::string& name, const std::string& text) {
+  if (!store.canSaveRuns || !IsSavedRun(name)) return false;
+  std::string reason;
+  if (!MakeUserDataDir(RunsDir(store), reason) ||
+      !WriteFileAtomically(RunsDir(store) + "/" + name, text, reason)) {
+    CannotSaveRuns(store, reason);
+    return false;
+  }
+  return true;
+}
+
+bool MadeFolder(RecordStore& store) {
+  std::string reason;
+  if (MakeUserDataDir(store.dir, reason)) return true;
+  CannotSave(store, reason);
+  return false;
+}
+
 }  // namespace
 
 void OpenRecordStore(RecordStore& store, const std::string& dir, int64_t now, bool keepFiles) {
@@ -60,8 +149,7 @@ void OpenRecordStore(RecordStore& store, const std::string& dir, int64_t now, bo
     if (keepFiles) std::fprintf(stderr, "zumbo: records are kept for this run only: no home folder to keep them in\n");
     return;
   }
-  const std::string path = RecordsPath(store);
-  std::string text, reason;
+  std::string reason;
   if (keepFiles) {
     store.canSave = true;
     if (!MakeUserDataDir(dir, reason)) {
@@ -70,62 +158,44 @@ void OpenRecordStore(RecordStore& store, const std::string& dir, int64_t now, bo
       CannotSave(store, dir + ": " + std::strerror(errno));
     }
   }
-  if (!store.canSave) {
-    // Nothing may be moved or written: whatever reads is shown, the rest is left alone.
-    if (ReadSmallFile(path, RECORDS_MAX_BYTES, text, reason) != ReadStatus::Ok ||
-        !ParseRecords(text, store.table, reason))
-      store.table = RecordTable{};
-    return;
-  }
+  // Nothing may be moved or written without keepFiles: whatever reads is
+  // shown, the rest is left alone.
   const bool couldSave = store.canSave;
-  store.canSave = false;  // until the table is known to be readable
-  switch (ReadSmallFile(path, RECORDS_MAX_BYTES, text, reason)) {
-    case ReadStatus::Missing:
-      store.canSave = couldSave;
-      return;
-    case ReadStatus::Ok:
-      if (ParseRecords(text, store.table, reason)) {
-        store.canSave = couldSave;
-        return;
-      }
-      break;
-    case ReadStatus::TooLarge:
-    case ReadStatus::Failed:
-      break;
-  }
-  store.table = RecordTable{};
-  std::string aside;
-  if (KeepAside(path, now, aside)) {
-    std::fprintf(stderr, "zumbo: could not read %s (%s); kept as %s, starting a new table\n", path.c_str(),
-                 reason.c_str(), aside.c_str());
-    store.canSave = couldSave;
-    return;
-  }
-  std::fprintf(stderr, "zumbo: could not read %s (%s) nor move it aside (%s); records are kept for this run only\n",
-               path.c_str(), reason.c_str(), std::strerror(errno));
+  store.canSave = ReadTable(RecordsPath(store), store.table, couldSave ? &now : nullptr) && couldSave;
+}
+
+void RemoveLeftovers(const RecordStore& store) {
+  struct stat st;
+  if (!store.canSave || stat(store.dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+  FolderLock hold(store.dir);
+  RemoveLeftoverFiles(store.dir);
+  RemoveLeftoverFiles(RunsDir(store));
 }
 
 std::string BestRunPath(const std::string& dir) {
   if (dir.empty()) return "";
   RecordStore store;
   store.dir = dir;
-  std::string text, reason;
-  if (ReadSmallFile(RecordsPath(store), RECORDS_MAX_BYTES, text, reason) != ReadStatus::Ok ||
-      !ParseRecords(text, store.table, reason) || store.table.games.empty())
-    return "";
+  if (!ReadTable(RecordsPath(store), store.table, nullptr) || store.table.games.empty()) return "";
   const std::string path = RunPath(store, store.table.games[0].run);
   if (path.empty() || access(path.c_str(), R_OK) != 0) return "";
   return path;
 }
 
 bool SaveRecords(RecordStore& store) {
-  if (!store.canSave) return false;
-  std::string reason;
-  if (!MakeUserDataDir(store.dir, reason) ||
-      !WriteFileAtomically(RecordsPath(store), FormatRecords(store.table), reason)) {
-    CannotSave(store, reason);
-    return false;
-  }
+  if (!store.canSave || !MadeFolder(store)) return false;
+  FolderLock hold(store.dir);
+  return SaveRecordsHeld(store);
+}
+
+bool SaveGame(RecordStore& store, GameRecord game, const std::string& runText) {
+  if (!store.canSave || !MadeFolder(store)) return false;
+  FolderLock hold(store.dir);
+  // The run first, so that the table names only a run that is there.
+  if (!game.run.empty() && !SaveRunHeld(store, game.run, runText)) game.run.clear();
+  InsertRecord(store.table, game);
+  if (!SaveRecordsHeld(store)) return false;
+  if (store.canSaveRuns) DropOldRuns(store);
   return true;
 }
 
@@ -150,23 +220,17 @@ std::vector<std::string> ListRuns(const RecordStore& store) {
 }
 
 bool SaveRun(RecordStore& store, const std::string& name, const std::string& text) {
-  if (!store.canSave || !IsSavedRun(name)) return false;
-  std::string reason;
-  if (!MakeUserDataDir(RunsDir(store), reason) ||
-      !WriteFileAtomically(RunsDir(store) + "/" + name, text, reason)) {
-    CannotSave(store, reason);
-    return false;
+  if (!store.canSave || !store.canSaveRuns || !IsSavedRun(name) || !MadeFolder(store)) return false;
+  FolderLock hold(store.dir);
+  if (!SaveRunHeld(store, name, text)) return false;
+  // Another copy's best game may be newer than this run's table.
+  RecordStore latest = store;
+  RecordTable onDisk;
+  if (ReadTable(RecordsPath(store), onDisk, nullptr)) {
+    MergeRecords(onDisk, store.table);
+    latest.table = onDisk;
   }
-  std::vector<std::string> runs = ListRuns(store);
-  const std::string best = store.table.games.empty() ? "" : store.table.games[0].run;
-  int surplus = static_cast<int>(runs.size()) - RUNS_KEPT -
-                static_cast<int>(std::count(runs.begin(), runs.end(), best));
-  for (const std::string& run : runs) {
-    if (surplus <= 0) break;
-    if (run == best) continue;
-    std::remove((RunsDir(store) + "/" + run).c_str());
-    --surplus;
-  }
+  DropOldRuns(latest);
   return true;
 }
 

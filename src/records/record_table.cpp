@@ -36,6 +36,10 @@ std::vector<std::string> Words(const std::string& line) {
   return words;
 }
 
+bool Same(const GameRecord& a, const GameRecord& b) {
+  return a.score == b.score && a.maxChain == b.maxChain && a.date == b.date && a.frames == b.frames && a.run == b.run;
+}
+
 bool Better(const GameRecord& a, const GameRecord& b) {
   if (a.score != b.score) return a.score > b.score;
   return a.maxChain > b.maxChain;
@@ -118,4 +122,13 @@ int InsertRecord(RecordTable& table, const GameRecord& game) {
   table.games.insert(table.games.begin() + static_cast<std::ptrdiff_t>(rank), game);
   if (table.games.size() > static_cast<size_t>(RECORDS_KEPT)) table.games.resize(RECORDS_KEPT);
   return static_cast<int>(rank);
+}
+
+void MergeRecords(RecordTable& into, const RecordTable& from) {
+  for (const GameRecord& game : from.games) {
+    bool held = false;
+    for (const GameRecord& kept : into.games) held = held || Same(kept, game);
+    if (!held) InsertRecord(into, game);
+  }
+  if (from.bestChain > into.bestChain) into.bestChain = from.bestChain;
 }

@@ -31,6 +31,9 @@ bool ParseRecords(const std::string& text, RecordTable& table, std::string& reas
 // Puts the game in its place (a tie goes below the older games) and raises the
 // best chain; returns its rank from 0, or -1 when it did not enter the table.
 int InsertRecord(RecordTable& table, const GameRecord& game);
+// Puts every game of `from` that `into` does not hold yet in its place and
+// keeps the longer best chain: what each copy of the game kept, together.
+void MergeRecords(RecordTable& into, const RecordTable& from);
 // Whether a run file name is one the game itself would make (no folders, no
 // dots in front): names read from the file are used as paths.
 bool IsRunName(const std::string& name);

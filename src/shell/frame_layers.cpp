@@ -18,6 +18,13 @@ void AddFrameLayer(const FrameLayer& layer) { Layers().push_back(layer); }
 
 void ClearFrameLayers() { Layers().clear(); }
 
+void RunLayersStartRun() {
+  layerKeys = 0;
+  for (const FrameLayer& layer : Layers()) {
+    if (layer.startRun) layer.startRun(layer.user);
+  }
+}
+
 void RunLayersBeforeFlip() {
   for (const FrameLayer& layer : Layers()) {
     if (layer.beforeFlip) layer.beforeFlip(layer.user);
@@ -26,9 +33,9 @@ void RunLayersBeforeFlip() {
 
 uint32_t LayerKeys() { return layerKeys; }
 
-void RunLayersHeldKeys(uint32_t keys) {
+void RunLayersPausedKeys(uint32_t keys) {
   for (const FrameLayer& layer : Layers()) {
-    if (layer.heldKeys) layer.heldKeys(layer.user, keys);
+    if (layer.pausedKeys) layer.pausedKeys(layer.user, keys);
   }
 }
 

@@ -1,5 +1,6 @@
-// The frame end's side of the layer hooks (session.cpp only).
+// The session's side of the layer hooks (session.cpp only).
 #pragma once
 
+void RunLayersStartRun();
 void RunLayersBeforeFlip();
 void RunLayersAfterMessages();

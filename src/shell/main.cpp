@@ -3,12 +3,14 @@
 #include <cstring>
 #include <string>
 
+#include "formats/quote.h"
 #include "formats/run_script.h"
 #include "overlay/overlay.h"
 #include "platform/platform.h"
 #include "records/record_store.h"
 #include "shell/session.h"
 #include "sound/sound_layer.h"
+#include "userdata/file_writer.h"
 #include "userdata/user_files.h"
 
 namespace {
@@ -34,22 +36,35 @@ int Fail(const std::string& message) {
   return 2;
 }
 
+// The game itself, with its layers, until it ends; the player's files are
+// all written before the program ends.
+int Play() {
+  const int code = RunGame();
+  FinishFileWrites();
+  return code;
+}
+
 int Watch(const std::string& path) {
   static Watched watched;
+  // The path as the replay tool shows one: no byte of it can mislead the terminal.
+  const std::string shown = QuoteForMessage(path, 200);
   std::string text, reason;
   switch (ReadSmallFile(path, RUN_MAX_BYTES, text, reason)) {
     case ReadStatus::Ok: break;
-    case ReadStatus::Missing: return Fail("cannot watch " + path + ": no such file");
+    case ReadStatus::Missing: return Fail("cannot watch " + shown + ": no such file");
     case ReadStatus::TooLarge:
-    case ReadStatus::Failed: return Fail("cannot watch " + path + ": " + reason);
+    case ReadStatus::Failed: return Fail("cannot watch " + shown + ": " + reason);
   }
   int32_t seed = 0;
-  if (!ScriptSeedLine(text, seed)) return Fail(path + ": not a saved run (no \"# seed S\" first line)");
+  if (!ScriptSeedLine(text, seed)) return Fail(shown + ": not a saved run (no \"# seed S\" first line)");
   std::string error;
-  if (!ParseScript(text, watched.script, error)) return Fail(path + ": " + error);
-  if (!watched.script.Frames(watched.frames)) return Fail(path + ": its frames add up past the largest frame number");
+  if (!ParseScript(text, watched.script, error)) return Fail(shown + ": " + error);
+  if (!watched.script.Frames(watched.frames)) return Fail(shown + ": its frames add up past the largest frame number");
+  if (watched.frames == 0) return Fail(shown + ": a saved run with no frames, nothing to watch");
   text = std::string();  // the packed entries are all the watching needs
 
+  // Set field by field like every user of the scripted platform: a designated
+  // initialiser would have GCC warn of every field it leaves at its default.
   ScriptedRun run;
   run.seed = seed;
   run.padWord = WatchedPad;
@@ -63,7 +78,7 @@ int Watch(const std::string& path) {
   overlay.watching = true;
   AddOverlayLayers(overlay);
   AddLiveSoundLayer();
-  return RunGame();
+  return Play();
 }
 
 }  // namespace
@@ -88,5 +103,5 @@ int main(int argc, char** argv) {
   overlay.dataDir = UserDataDir();
   AddOverlayLayers(overlay);
   AddLiveSoundLayer();
-  return RunGame();
+  return Play();
 }

@@ -50,6 +50,8 @@ int RunGame() {
   PlatSetDrawTarget(-2);
 
   InitSession();
+  // The layers' run starts once the run is seeded (a saved run opens with its seed).
+  RunLayersStartRun();
   RunSceneLoop();
 
   delete Pad;

@@ -36,7 +36,7 @@ EM_JS(int, PageSeedParameter, (int32_t* seed), {
 });
 EM_JS(void, PageGameEnded, (int code), { if (Module.onZumboEnded) Module.onZumboEnded(code); });
 
-// The player's records between visits: web_user_files.js.
+// The player's records between visits and beside other tabs: userdata/page_storage.js.
 EM_JS(void, PageRestoreUserFiles, (const char* folder), { Module.zumboUserFiles.restore(UTF8ToString(folder)); });
 EM_JS(void, PageSaveUserFiles, (), { Module.zumboUserFiles.save(); });
 // clang-format on
@@ -46,7 +46,6 @@ namespace {
 // What the test hook reads. It is filled by a frame layer, which reads the
 // game's state and writes none of it.
 struct RunView {
-  bool started = false;
   int64_t frames = 0;          // frames flipped so far
   int32_t sceneAtFlip = SCENE_TITLE;
   RunScript run;
@@ -55,11 +54,12 @@ struct RunView {
 };
 RunView view;
 
+void ViewStartRun(void*) {
+  view = RunView{};
+  view.run = RunScript(RunSeedWord());
+}
+
 void ViewBeforeFlip(void*) {
-  if (!view.started) {
-    view.started = true;
-    view.run = RunScript(RunSeedWord());
-  }
   view.sceneAtFlip = SceneId;
   ++view.frames;
 }
@@ -134,7 +134,8 @@ int main() {
   AddLiveSoundLayer(SoundSource::Made);
   // After the overlay: the records it writes at a game's end are then copied
   // in the same frame.
-  AddFrameLayer(FrameLayer{ViewBeforeFlip, ViewAfterMessages, nullptr});
+  AddFrameLayer(
+      FrameLayer{.startRun = ViewStartRun, .beforeFlip = ViewBeforeFlip, .afterMessages = ViewAfterMessages});
   const int code = RunGame();
   PageSaveUserFiles();
   PageGameEnded(code);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "platform/platform.h"
 #include "shell/frame_layers.h"
@@ -12,11 +13,13 @@
 
 namespace {
 
-// Everything sound keeps for a run. The mixer is shared with the audio
-// thread: touched only between PlatLockAudio and PlatUnlockAudio.
+// A sound layer's one record: what it was added with, and the run's state,
+// which its StartRun resets. The mixer is shared with the audio thread:
+// touched only between PlatLockAudio and PlatUnlockAudio.
 struct SoundState {
-  bool started = false;
   SoundSource source = SoundSource::Files;
+  SoundRecording* recording = nullptr;
+
   bool making = false;  // sounds still to be made, one a frame
   CueWatch watch;
   std::vector<Cue> cues;
@@ -24,11 +27,18 @@ struct SoundState {
   Mixer mixer;
   SoundSettings settings;
   std::string settingsPath;
-  SoundRecording* recording = nullptr;
 };
 
+// The live layer's and the recording layer's records.
 SoundState live;
 SoundState recorded;
+
+void ResetForRun(SoundState& state) {
+  SoundState fresh;
+  fresh.source = state.source;
+  fresh.recording = state.recording;
+  state = std::move(fresh);
+}
 
 void LoadBank(SoundState& state) {
   std::string problems;
@@ -49,20 +59,22 @@ void ApplySettings(SoundState& state) {
   if (!state.settings.on) MixerStopAll(state.mixer);
 }
 
+void LiveStartRun(void* user) {
+  SoundState& state = *static_cast<SoundState*>(user);
+  ResetForRun(state);
+  state.settingsPath = SoundSettingsPath();
+  state.settings = LoadSoundSettings(state.settingsPath);
+  if (state.source == SoundSource::Files) LoadBank(state);
+  state.making = state.source == SoundSource::Made;
+  ApplySettings(state);
+  // The first volume is where the gain starts, not something to glide to.
+  state.mixer.gain = state.mixer.volume;
+  // Switched off, the game starts no device at all.
+  if (state.settings.on) PlatOpenAudio(Fill, &state);
+}
+
 void LiveBeforeFlip(void* user) {
   SoundState& state = *static_cast<SoundState*>(user);
-  if (!state.started) {
-    state.started = true;
-    state.settingsPath = SoundSettingsPath();
-    state.settings = LoadSoundSettings(state.settingsPath);
-    if (state.source == SoundSource::Files) LoadBank(state);
-    state.making = state.source == SoundSource::Made;
-    ApplySettings(state);
-    // The first volume is where the gain starts, not something to glide to.
-    state.mixer.gain = state.mixer.volume;
-    // Switched off, the game starts no device at all.
-    if (state.settings.on) PlatOpenAudio(Fill, &state);
-  }
   if (state.making) {
     PlatLockAudio();
     state.making = MakeNextSound(state.bank);
@@ -80,7 +92,7 @@ void LiveBeforeFlip(void* user) {
 // The player's M, - and +: in play, and under the pause screen as well.
 void LiveKeys(void* user, uint32_t keys) {
   SoundState& state = *static_cast<SoundState*>(user);
-  if (!state.started || (keys & (PLAT_KEY_SOUND | PLAT_KEY_VOLUME_DOWN | PLAT_KEY_VOLUME_UP)) == 0) return;
+  if ((keys & (PLAT_KEY_SOUND | PLAT_KEY_VOLUME_DOWN | PLAT_KEY_VOLUME_UP)) == 0) return;
   SoundSettings& settings = state.settings;
   if (keys & PLAT_KEY_SOUND) settings.on = !settings.on;
   // A volume key also switches sound on: the player wants to hear the change.
@@ -106,15 +118,17 @@ void LiveKeys(void* user, uint32_t keys) {
 
 void LiveAfterMessages(void* user) { LiveKeys(user, LayerKeys()); }
 
+void RecordStartRun(void* user) {
+  SoundState& state = *static_cast<SoundState*>(user);
+  ResetForRun(state);
+  if (state.recording->render) LoadBank(state);
+  MixerSetVolume(state.mixer, SoundVolumeGain(SOUND_VOLUME_DEFAULT));
+  state.mixer.gain = state.mixer.volume;
+}
+
 void RecordBeforeFlip(void* user) {
   SoundState& state = *static_cast<SoundState*>(user);
   SoundRecording& recording = *state.recording;
-  if (!state.started) {
-    state.started = true;
-    if (recording.render) LoadBank(state);
-    MixerSetVolume(state.mixer, SoundVolumeGain(SOUND_VOLUME_DEFAULT));
-    state.mixer.gain = state.mixer.volume;
-  }
   recording.frameCues.clear();
   WatchFrame(state.watch, CurrentScene.title, CurrentScene.puzzle, recording.frameCues);
   if (!recording.render) return;
@@ -128,21 +142,16 @@ void RecordBeforeFlip(void* user) {
 
 void AddLiveSoundLayer(SoundSource source) {
   live.source = source;
-  FrameLayer layer;
-  layer.beforeFlip = LiveBeforeFlip;
-  layer.afterMessages = LiveAfterMessages;
-  layer.heldKeys = LiveKeys;
-  layer.user = &live;
-  AddFrameLayer(layer);
+  AddFrameLayer(FrameLayer{.startRun = LiveStartRun,
+                           .beforeFlip = LiveBeforeFlip,
+                           .afterMessages = LiveAfterMessages,
+                           .pausedKeys = LiveKeys,
+                           .user = &live});
 }
 
 void AddSoundRecordingLayer(SoundRecording& recording) {
-  recorded = SoundState{};
   recorded.recording = &recording;
-  FrameLayer layer;
-  layer.beforeFlip = RecordBeforeFlip;
-  layer.user = &recorded;
-  AddFrameLayer(layer);
+  AddFrameLayer(FrameLayer{.startRun = RecordStartRun, .beforeFlip = RecordBeforeFlip, .user = &recorded});
 }
 
 void FinishSoundRecording(SoundRecording& recording) {

@@ -20,7 +20,7 @@ constexpr int SOUND_FRAME_SAMPLES = 800;
 enum class SoundSource { Files, Made };
 
 // The game's sound: registers the live layer (call before RunGame). The
-// device is opened on the first frame; no device means silence and one line.
+// device is opened as the run starts; no device means silence and one line.
 void AddLiveSoundLayer(SoundSource source = SoundSource::Files);
 
 struct SoundRecording {

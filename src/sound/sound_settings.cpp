@@ -5,6 +5,8 @@
 #include <sstream>
 #include <string_view>
 
+#include "userdata/file_writer.h"
+#include "userdata/folder_lock.h"
 #include "userdata/user_files.h"
 
 namespace {
@@ -75,16 +77,30 @@ SoundSettings LoadSoundSettings(const std::string& path) {
   return settings;
 }
 
-bool SaveSoundSettings(const std::string& path, const SoundSettings& settings) {
-  if (path.empty()) {
-    std::fprintf(stderr, "zumbo: no user data folder (neither XDG_DATA_HOME nor HOME); sound setting not kept\n");
-    return false;
-  }
-  std::string reason;
+bool WriteSoundSettings(const std::string& path, const SoundSettings& settings, std::string& reason) {
   const std::string dir = path.substr(0, path.rfind('/'));
-  if (!MakeUserDataDir(dir, reason) || !WriteFileAtomically(path, FormatSoundSettings(settings), reason)) {
-    std::fprintf(stderr, "zumbo: cannot keep the sound setting in %s: %s\n", path.c_str(), reason.c_str());
-    return false;
+  if (!MakeUserDataDir(dir, reason)) return false;
+  FolderLock hold(dir);
+  return WriteFileAtomically(path, FormatSoundSettings(settings), reason);
+}
+
+void SaveSoundSettings(const std::string& path, const SoundSettings& settings) {
+  // Each trouble is told once a run, however often the keys are pressed.
+  static bool toldNoFolder = false;
+  if (path.empty()) {
+    if (!toldNoFolder) {
+      std::fprintf(stderr, "zumbo: no user data folder (neither XDG_DATA_HOME nor HOME); sound setting not kept\n");
+    }
+    toldNoFolder = true;
+    return;
   }
-  return true;
+  PostFileWrite(
+      [path, settings] {
+        static bool toldFailure = false;  // the writer thread's
+        std::string reason;
+        if (WriteSoundSettings(path, settings, reason) || toldFailure) return;
+        toldFailure = true;
+        std::fprintf(stderr, "zumbo: cannot keep the sound setting in %s: %s\n", path.c_str(), reason.c_str());
+      },
+      "sound " + path);
 }

@@ -25,5 +25,9 @@ std::string SoundSettingsPath();
 // Loads the setting; a missing file gives the defaults silently, a bad one the
 // defaults with one line on stderr.
 SoundSettings LoadSoundSettings(const std::string& path);
-// Writes it atomically, creating the folder; one line on stderr on failure.
-bool SaveSoundSettings(const std::string& path, const SoundSettings& settings);
+// Writes it atomically, creating the folder, under the folder's lock.
+bool WriteSoundSettings(const std::string& path, const SoundSettings& settings, std::string& reason);
+// Posts the write to the writer thread, in place of one still waiting (the
+// keys pressed again before it was written); the first trouble of a run is
+// told on stderr, the rest not.
+void SaveSoundSettings(const std::string& path, const SoundSettings& settings);

@@ -59,10 +59,16 @@ void AddNote(std::vector<double>& out, double start, double length, double f0, d
   }
 }
 
-std::vector<double> Cursor() {
+// A sound of one note from the start.
+std::vector<double> OneNote(double length, double f0, double f1, const std::vector<Partial>& partials,
+                            double attack) {
   std::vector<double> s;
-  AddNote(s, 0, 0.09, 1320, 1320, {{1, 1, 0.025}, {2, 0.25, 0.012}}, 0.002);
+  AddNote(s, 0, length, f0, f1, partials, attack);
   return s;
+}
+
+std::vector<double> Cursor() {
+  return OneNote(0.09, 1320, 1320, {{1, 1, 0.025}, {2, 0.25, 0.012}}, 0.002);
 }
 
 std::vector<double> Confirm() {
@@ -84,28 +90,20 @@ std::vector<double> Fade() {
 }
 
 std::vector<double> Step() {
-  std::vector<double> s;
-  AddNote(s, 0, 0.045, 620, 560, {{1, 1, 0.012}, {2.01, 0.35, 0.006}}, 0.001);
-  return s;
+  return OneNote(0.045, 620, 560, {{1, 1, 0.012}, {2.01, 0.35, 0.006}}, 0.001);
 }
 
 std::vector<double> Turn() {
-  std::vector<double> s;
-  AddNote(s, 0, 0.07, 760, 1040, {{1, 1, 0.025}, {2, 0.2, 0.012}}, 0.002);
-  return s;
+  return OneNote(0.07, 760, 1040, {{1, 1, 0.025}, {2, 0.2, 0.012}}, 0.002);
 }
 
 // A soft low tick: heard, but plainly not a turn.
 std::vector<double> Refused() {
-  std::vector<double> s;
-  AddNote(s, 0, 0.04, 210, 190, {{1, 1, 0.012}, {3, 0.3, 0.006}}, 0.001);
-  return s;
+  return OneNote(0.04, 210, 190, {{1, 1, 0.012}, {3, 0.3, 0.006}}, 0.001);
 }
 
 std::vector<double> Land() {
-  std::vector<double> s;
-  AddNote(s, 0, 0.14, 150, 85, {{1, 1, 0.045}, {2, 0.4, 0.02}, {3.1, 0.15, 0.008}}, 0.002);
-  return s;
+  return OneNote(0.14, 150, 85, {{1, 1, 0.045}, {2, 0.4, 0.02}, {3.1, 0.15, 0.008}}, 0.002);
 }
 
 // Link k of a chain: a bell a step higher up a pentatonic scale for each

@@ -1,14 +1,21 @@
 #include "userdata/user_files.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
 namespace {
+
+// A temporary file is its file's name and this, then mkostemp's six letters.
+constexpr const char* PARTIAL = ".partial-";
+// Symbolic links followed in a row before a path is taken as a loop.
+constexpr int MAX_LINKS = 40;
 
 std::string Why(const std::string& what, int error) { return what + ": " + std::strerror(error); }
 
@@ -34,6 +41,78 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// A rename or a new entry is durable only once the folder is on disk too.
+bool SyncFolder(const std::string& folder, std::string& reason) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    reason = Why("cannot open the folder " + folder + " to sync it", errno);
+    return false;
+  }
+  // EINVAL: a file system that has nothing to sync for folders.
+  const bool synced = fsync(fd) == 0 || errno == EINVAL;
+  const int error = errno;
+  close(fd);
+  if (!synced) reason = Why("cannot sync the folder " + folder, error);
+  return synced;
+}
+
+// The file a path leads to through any symbolic links (which may not exist
+// yet: a dangling link's file is created where the link points).
+bool FollowLinks(const std::string& path, std::string& target, std::string& reason) {
+  target = path;
+  for (int hop = 0; hop < MAX_LINKS; ++hop) {
+    struct stat st;
+    if (lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+    std::string link(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    const ssize_t n = readlink(target.c_str(), link.data(), link.size());
+    if (n < 0) {
+      reason = Why("cannot read the link " + target, errno);
+      return false;
+    }
+    link.resize(static_cast<size_t>(n));
+    target = link[0] == '/' ? link : FolderOf(target) + "/" + link;
+  }
+  reason = path + ": too many symbolic links";
+  return false;
+}
+
+const char* KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  return "no regular file";
+}
+
+bool IsTempLetters(const std::string& letters, bool strict) {
+  if (letters.size() != 6) return false;
+  bool mixed = !strict;
+  for (char c : letters) {
+    const bool lower = c >= 'a' && c <= 'z';
+    const bool other = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (!lower && !other) return false;
+    mixed = mixed || other;
+  }
+  return mixed;
+}
+
+bool IsLeftover(const std::string& name) {
+  const size_t partial = name.rfind(PARTIAL);
+  if (partial != std::string::npos && partial > 0) {
+    return IsTempLetters(name.substr(partial + std::strlen(PARTIAL)), false);
+  }
+  // Earlier versions wrote NAME.XXXXXX. Those of the game's own files are
+  // taken only when the letters are no lower-case word, so that a player's
+  // own "records.txt.backup" stays.
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) return false;
+  const std::string base = name.substr(0, dot);
+  const bool ours = base == "records.txt" || base == "sound" ||
+                    (base.compare(0, 4, "run-") == 0 && base.size() > 8 &&
+                     base.compare(base.size() - 4, 4, ".txt") == 0);
+  return ours && IsTempLetters(name.substr(dot + 1), true);
+}
+
 }  // namespace
 
 std::string UserDataDir() {
@@ -55,10 +134,12 @@ bool MakeUserDataDir(const std::string& dir, std::string& reason) {
   for (size_t at = 1; at <= dir.size(); ++at) {
     if (at != dir.size() && dir[at] != '/') continue;
     const std::string part = dir.substr(0, at);
-    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+    if (mkdir(part.c_str(), 0700) != 0) {
+      if (errno == EEXIST) continue;
       reason = Why("cannot create " + part, errno);
       return false;
     }
+    if (!SyncFolder(FolderOf(part), reason)) return false;
   }
   if (!IsDir(dir)) {
     reason = dir + " is not a folder";
@@ -69,10 +150,12 @@ bool MakeUserDataDir(const std::string& dir, std::string& reason) {
 
 bool WriteFileAtomically(const std::string& path, const std::string& content,
                          std::string& reason) {
-  std::string temp = path + ".XXXXXX";
+  std::string target;
+  if (!FollowLinks(path, target, reason)) return false;
+  std::string temp = target + PARTIAL + "XXXXXX";
   const int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) {
-    reason = Why("cannot write beside " + path, errno);
+    reason = Why("cannot write beside " + target, errno);
     return false;
   }
   if (!WriteAll(fd, content) || fsync(fd) != 0) {
@@ -86,46 +169,57 @@ bool WriteFileAtomically(const std::string& path, const std::string& content,
     unlink(temp.c_str());
     return false;
   }
-  if (rename(temp.c_str(), path.c_str()) != 0) {
-    reason = Why("cannot replace " + path, errno);
+  if (rename(temp.c_str(), target.c_str()) != 0) {
+    reason = Why("cannot replace " + target, errno);
     unlink(temp.c_str());
     return false;
   }
-  // The rename is durable only once the folder's entry is on disk.
-  const int dirFd = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    fsync(dirFd);
-    close(dirFd);
-  }
-  return true;
+  return SyncFolder(FolderOf(target), reason);
 }
 
 ReadStatus ReadSmallFile(const std::string& path, size_t maxBytes, std::string& content,
                          std::string& reason) {
   content.clear();
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    reason = Why("cannot read " + path, errno);
+  // The type first: opening a FIFO waits for a writer, and a device may do
+  // anything when opened.
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) {
+    reason = std::strerror(errno);
     return errno == ENOENT ? ReadStatus::Missing : ReadStatus::Failed;
   }
-  struct stat st;
+  auto refuse = [&](const struct stat& seen) {
+    if (!S_ISREG(seen.st_mode)) {
+      reason = std::string("not a regular file (") + KindOf(seen.st_mode) + ")";
+      return ReadStatus::Failed;
+    }
+    reason = "larger than " + std::to_string(maxBytes) + " bytes";
+    return ReadStatus::TooLarge;
+  };
+  if (!S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > maxBytes) return refuse(st);
+  // Non-blocking all the same: the file may be swapped between the two looks.
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    reason = std::strerror(errno);
+    return errno == ENOENT ? ReadStatus::Missing : ReadStatus::Failed;
+  }
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    reason = path + " is not a regular file";
+    const ReadStatus status = refuse(st);
     close(fd);
-    return ReadStatus::Failed;
+    return status;
   }
   char buffer[4096];
   for (;;) {
     const ssize_t n = read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      reason = Why("cannot read " + path, errno);
+      reason = std::strerror(errno);
       close(fd);
+      content.clear();
       return ReadStatus::Failed;
     }
     if (n == 0) break;
     if (content.size() + static_cast<size_t>(n) > maxBytes) {
-      reason = path + " is larger than " + std::to_string(maxBytes) + " bytes";
+      reason = "larger than " + std::to_string(maxBytes) + " bytes";
       close(fd);
       content.clear();
       return ReadStatus::TooLarge;
@@ -134,4 +228,19 @@ ReadStatus ReadSmallFile(const std::string& path, size_t maxBytes, std::string& 
   }
   close(fd);
   return ReadStatus::Ok;
+}
+
+int RemoveLeftoverFiles(const std::string& folder) {
+  DIR* listing = opendir(folder.c_str());
+  if (!listing) return 0;
+  int removed = 0;
+  while (const dirent* entry = readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (!IsLeftover(name)) continue;
+    const std::string path = folder + "/" + name;
+    struct stat st;
+    if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && unlink(path.c_str()) == 0) ++removed;
+  }
+  closedir(listing);
+  return removed;
 }

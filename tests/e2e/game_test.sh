@@ -8,12 +8,7 @@ start_display
 
 start_game
 wait_title
-press z
-wait_until 30 screen_is_not_white || fail "no game after Start"
-xdotool windowfocus --sync "$WINDOW" 2>/dev/null || true
-xdotool keydown Down
-wait_until 90 screen_is_white || fail "no title within 90 s of holding Down"
-xdotool keyup Down
+play_to_the_end
 kill -0 "$GAME_PID" || fail "the game ended on its own"
 close_expecting_zero "closing on the title after a game"
 echo "ok: a game from the title to game over and back"

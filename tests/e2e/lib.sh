@@ -142,3 +142,16 @@ settles() {
 pixel_at() {
   import -window "$WINDOW" -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null | tail -n 1 | grep -o '#[0-9A-F]\{6\}' | tr -d '#'
 }
+
+# From the title, starts a game and holds Down until the well is full and
+# the title is back.
+play_to_the_end() {
+  press z
+  wait_until 60 screen_is_not_white || fail "no game after Start"
+  xdotool windowfocus --sync "$WINDOW" 2>/dev/null || true
+  xdotool keydown Down
+  # The well fills in well under a minute of game time; a busy machine may
+  # stretch that, so the limit is generous.
+  wait_until 180 screen_is_white || { xdotool keyup Down; fail "no title within 180 s of holding Down"; }
+  xdotool keyup Down
+}

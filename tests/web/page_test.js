@@ -3,9 +3,10 @@
 // game's state from the page's test hook against the native replay tool
 // given the same seed and pad words; then, on a touch screen, the on-screen
 // buttons start a game and move and turn the piece. The page's sound is
-// listened to where it leaves the page, at the browser's speakers. ?seed=N
-// is taken as zumbo-replay --seed takes it, and a game played under it is
-// dated by the clock.
+// listened to where it leaves the page, at the browser's speakers. Two tabs
+// of the page, one of them left behind while the other ends a game, each
+// keep their game in the browser's storage. ?seed=N is taken as zumbo-replay
+// --seed takes it, and a game played under it is dated by the clock.
 //   node page_test.js WEB_DIR NATIVE_REPLAY      (puppeteer-core on NODE_PATH)
 'use strict';
 const assert = require('assert');
@@ -113,8 +114,8 @@ async function loudestSince(page, frame, frames) {
                        frame);
 }
 
-async function open(browser, query, viewport) {
-  const page = await browser.newPage();
+async function open(browser, query, viewport, from = browser) {
+  const page = await from.newPage();
   if (viewport) await page.setViewport(viewport);
   await page.evaluateOnNewDocument(listenToSpeakers);
   const errors = [];
@@ -315,6 +316,49 @@ async function touchLayout(page) {
   }
 }
 
+// ---- Two tabs ---------------------------------------------------------------------
+
+// Starts a game from the title and holds Down until the well is full and the
+// title is back.
+async function playToTheEnd(page) {
+  await hold(page, 'KeyZ');
+  await page.waitForFunction(() => window.zumboTest.scene() === 'puzzle', { timeout: WAIT_MS });
+  await page.keyboard.down('ArrowDown');
+  await page.waitForFunction(() => window.zumboTest.scene() === 'title', { timeout: WAIT_MS });
+  await page.keyboard.up('ArrowDown');
+}
+
+// The game lines of the records file in the browser's storage.
+async function storedGames(page) {
+  return page.evaluate(() => {
+    for (let i = 0; i < localStorage.length; ++i) {
+      const key = localStorage.key(i);
+      if (key.startsWith('zumbo:') && key.endsWith('/records.txt')) {
+        return localStorage.getItem(key).split('\n').filter((line) => line.startsWith('game '));
+      }
+    }
+    return [];
+  });
+}
+
+async function twoTabs(browser) {
+  const context = await browser.createBrowserContext();
+  const stale = await open(browser, '?seed=101', { width: 800, height: 600 }, context);
+  const other = await open(browser, '?seed=202', { width: 800, height: 600 }, context);
+  await other.page.bringToFront();
+  await playToTheEnd(other.page);
+  assert.strictEqual((await storedGames(other.page)).length, 1, 'the other tab\'s game is kept');
+  // The tab opened before that game comes to the front and saves its files
+  // as it runs: the other tab's table stays.
+  await stale.page.bringToFront();
+  await waitFrames(stale.page, 150);
+  assert.strictEqual((await storedGames(stale.page)).length, 1, 'the tab left behind kept the other tab\'s table');
+  await playToTheEnd(stale.page);
+  assert.strictEqual((await storedGames(stale.page)).length, 2, 'both tabs\' games are kept');
+  assert.deepStrictEqual(stale.errors.concat(other.errors), []);
+  await context.close();
+}
+
 // ---- The seed parameter ---------------------------------------------------------
 
 // ?seed=N as zumbo-replay --seed N takes it: a signed 32-bit number, or the
@@ -341,20 +385,8 @@ async function seedParameter(browser) {
 // game all the same: its record is dated now, not by the seed.
 async function seededRecordDate(browser) {
   const { page, errors } = await open(browser, '?seed=-1', { width: 800, height: 600 });
-  await hold(page, 'KeyZ');
-  await page.waitForFunction(() => window.zumboTest.scene() === 'puzzle', { timeout: WAIT_MS });
-  await page.keyboard.down('ArrowDown');
-  await page.waitForFunction(() => window.zumboTest.scene() === 'title', { timeout: WAIT_MS });
-  await page.keyboard.up('ArrowDown');
-  const dates = await page.evaluate(() => {
-    for (let i = 0; i < localStorage.length; ++i) {
-      const key = localStorage.key(i);
-      if (key.startsWith('zumbo:') && key.endsWith('/records.txt')) {
-        return localStorage.getItem(key).split('\n').filter((l) => l.startsWith('game ')).map((l) => Number(l.split(' ')[3]));
-      }
-    }
-    return [];
-  });
+  await playToTheEnd(page);
+  const dates = (await storedGames(page)).map((line) => Number(line.split(' ')[3]));
   const now = Date.now() / 1000;
   assert(dates.length === 1 && Math.abs(dates[0] - now) < 86400, `the game is dated now (${now}): ${dates}`);
   assert.deepStrictEqual(errors, []);
@@ -372,6 +404,8 @@ async function main() {
     console.log('keys: title, a game played, the same state as the native replay');
     await touchRun(browser, work);
     console.log('touch: a game started, the piece moved and turned by the buttons; no button over the picture');
+    await twoTabs(browser);
+    console.log('two tabs: each ended a game, both kept; the tab left behind kept the other\'s table');
     await seedParameter(browser);
     await seededRecordDate(browser);
     console.log('seed: ?seed=N taken as zumbo-replay --seed takes it; a game under it dated now');

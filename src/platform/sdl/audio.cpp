@@ -10,12 +10,12 @@
 //     per block (the server asks for a quarter of the buffer at a time), also
 //     while it plays silence, about 2 % of a core here; opening one costs
 //     about 2 ms of CPU once. So after IDLE_MS of silence the device is
-//     closed, and the next sound opens it again; while the game is held
+//     closed, and the next sound opens it again; while the game is suspended
 //     (paused, focus lost, minimised) it is closed as well.
-//   - Opening and closing on a thread of ours, the door, never the game's:
-//     a close waits for SDL's audio thread and the server (tens of ms), an
-//     open for the server. A sound played meanwhile waits in the mixer and
-//     starts with its first sample once the device is there.
+//   - Opening and closing on a thread of ours, the device thread, never the
+//     game's: a close waits for SDL's audio thread and the server (tens of
+//     ms), an open for the server. A sound played meanwhile waits in the
+//     mixer and starts with its first sample once the device is there.
 //   - No driver, or SDL's dummy or disk driver (which play nothing to
 //     anyone): one line on stderr and the game plays on silently. A device
 //     that cannot be opened, or is lost while playing (its server went away,
@@ -54,25 +54,26 @@ constexpr int IDLE_BLOCKS = IDLE_MS * PLAT_AUDIO_RATE / 1000 / PLAT_AUDIO_BLOCK;
 constexpr uint64_t NEVER = ~uint64_t{0};
 
 struct AudioState {
-  PlatAudioFill fill = nullptr;  // set before the door opens anything
+  PlatAudioFill fill = nullptr;  // set before the device thread opens anything
   void* user = nullptr;
   std::mutex fillLock;           // fill, and the game between PlatLockAudio and PlatUnlockAudio
 
-  // What the door acts on; under `door`.
-  std::mutex door;
-  std::condition_variable bell;
-  bool enabled = false;  // the game wants sound
-  bool held = false;     // paused, focus lost or minimised
-  bool failed = false;   // a device could not be opened or went away (said once)
+  // What the device thread acts on; under `deviceLock`, and each change
+  // signalled on `deviceNews`.
+  std::mutex deviceLock;
+  std::condition_variable deviceNews;
+  bool enabled = false;        // the game wants sound
+  bool gameSuspended = false;  // paused, focus lost or minimised
+  bool failed = false;         // a device could not be opened or went away (said once)
   bool quit = false;
-  uint64_t wakes = 0;       // PlatWakeAudio calls so far
-  uint64_t idleAt = NEVER;  // `wakes` as it was when the audio thread found silence
-  std::thread doorThread;
+  uint64_t wakes = 0;          // PlatWakeAudio calls so far
+  uint64_t idleAt = NEVER;     // `wakes` as it was when the audio thread found silence
+  std::thread deviceThread;
 
-  // The door's own, but read by the game's thread to match removal events.
+  // The device thread's own, but read by the game's thread to match removal events.
   std::atomic<SDL_AudioDeviceID> device{0};
   std::atomic<uint64_t> wakesNow{0};  // `wakes`, for the audio thread
-  // The audio thread's own (reset by the door before each open).
+  // The audio thread's own (reset by the device thread before each open).
   int silentBlocks = 0;
   uint64_t reported = NEVER;
   // The game's thread only.
@@ -80,9 +81,11 @@ struct AudioState {
 };
 AudioState audio;
 
+void WakeDeviceThread() { audio.deviceNews.notify_one(); }
+
 // Each trouble is told once a run: sound switched on again asks for the
 // device again, and a player pressing M or + must not fill the terminal.
-void Say(const char* what, const char* detail) {
+void ReportNoSound(const char* what, const char* detail) {
   static std::mutex lock;
   static std::set<std::string> said;
   std::lock_guard<std::mutex> hold(lock);
@@ -107,13 +110,13 @@ void SDLCALL Pull(void*, Uint8* stream, int length) {
   if (++audio.silentBlocks < IDLE_BLOCKS || audio.reported == wakes) return;
   audio.reported = wakes;
   {
-    std::lock_guard<std::mutex> lock(audio.door);
+    std::lock_guard<std::mutex> lock(audio.deviceLock);
     audio.idleAt = wakes;
   }
-  audio.bell.notify_one();
+  WakeDeviceThread();
 }
 
-// On the door's thread, or on the game's before the door exists.
+// On the device thread, or on the game's before the device thread exists.
 bool OpenDevice(std::string& error) {
   SDL_AudioSpec want{};
   want.freq = PLAT_AUDIO_RATE;
@@ -141,13 +144,13 @@ void CloseDevice() {
   if (device) SDL_CloseAudioDevice(device);
 }
 
-void Door() {
+void RunDeviceThread() {
   pthread_setname_np(pthread_self(), "zumbo-sound");  // for top and perf
-  std::unique_lock<std::mutex> lock(audio.door);
+  std::unique_lock<std::mutex> lock(audio.deviceLock);
   while (!audio.quit) {
-    const bool want = audio.enabled && !audio.held && !audio.failed && audio.idleAt != audio.wakes;
+    const bool want = audio.enabled && !audio.gameSuspended && !audio.failed && audio.idleAt != audio.wakes;
     if (want == (audio.device != 0)) {
-      audio.bell.wait(lock);
+      audio.deviceNews.wait(lock);
       continue;
     }
     // The audio thread takes this lock to report silence, and a close waits
@@ -158,36 +161,34 @@ void Door() {
     lock.lock();
     if (!opened && !audio.failed) {
       audio.failed = true;
-      Say("no sound device", error.c_str());
+      ReportNoSound("no sound device", error.c_str());
     }
   }
   lock.unlock();
   CloseDevice();
 }
 
-void Ring() { audio.bell.notify_one(); }
-
 }  // namespace
 
 bool PlatOpenAudio(PlatAudioFill fill, void* user) {
   if (Plat.mode != PlatMode::Live || !Plat.initialised || !fill) return false;
-  if (audio.doorThread.joinable()) {
+  if (audio.deviceThread.joinable()) {
     {
-      std::lock_guard<std::mutex> lock(audio.door);
+      std::lock_guard<std::mutex> lock(audio.deviceLock);
       audio.enabled = true;
       audio.failed = false;
       audio.idleAt = NEVER;
     }
-    Ring();
+    WakeDeviceThread();
     return true;
   }
   if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    Say("no sound driver", SDL_GetError());
+    ReportNoSound("no sound driver", SDL_GetError());
     return false;
   }
   const char* driver = SDL_GetCurrentAudioDriver();
   if (driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "disk") == 0)) {
-    Say("no sound device", (std::string("SDL's ") + driver + " driver").c_str());
+    ReportNoSound("no sound device", (std::string("SDL's ") + driver + " driver").c_str());
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
@@ -197,13 +198,13 @@ bool PlatOpenAudio(PlatAudioFill fill, void* user) {
   audio.failed = false;
   audio.quit = false;
   audio.idleAt = NEVER;
-  audio.held = audio.gamePaused || Plat.focusLost || Plat.minimised;
-  audio.doorThread = std::thread(Door);
+  audio.gameSuspended = audio.gamePaused || Plat.focusLost || Plat.minimised;
+  audio.deviceThread = std::thread(RunDeviceThread);
   return true;
 }
 
 bool PlatAudioOpen() {
-  std::lock_guard<std::mutex> lock(audio.door);
+  std::lock_guard<std::mutex> lock(audio.deviceLock);
   return audio.enabled && !audio.failed;
 }
 
@@ -213,11 +214,11 @@ void PlatUnlockAudio() { audio.fillLock.unlock(); }
 
 void PlatWakeAudio() {
   {
-    std::lock_guard<std::mutex> lock(audio.door);
+    std::lock_guard<std::mutex> lock(audio.deviceLock);
     ++audio.wakes;
     audio.wakesNow.store(audio.wakes, std::memory_order_release);
   }
-  Ring();
+  WakeDeviceThread();
 }
 
 void PlatSetSoundPaused(bool paused) {
@@ -226,13 +227,13 @@ void PlatSetSoundPaused(bool paused) {
 }
 
 void PlatCloseAudio() {
-  if (audio.doorThread.joinable()) {
+  if (audio.deviceThread.joinable()) {
     {
-      std::lock_guard<std::mutex> lock(audio.door);
+      std::lock_guard<std::mutex> lock(audio.deviceLock);
       audio.quit = true;
     }
-    Ring();
-    audio.doorThread.join();
+    WakeDeviceThread();
+    audio.deviceThread.join();
   }
   audio.enabled = false;
   audio.failed = false;
@@ -241,14 +242,14 @@ void PlatCloseAudio() {
 }
 
 void AudioApplyPause() {
-  if (!audio.doorThread.joinable()) return;
-  const bool hold = audio.gamePaused || Plat.focusLost || Plat.minimised;
+  if (!audio.deviceThread.joinable()) return;
+  const bool suspended = audio.gamePaused || Plat.focusLost || Plat.minimised;
   {
-    std::lock_guard<std::mutex> lock(audio.door);
-    if (hold == audio.held) return;
-    audio.held = hold;
+    std::lock_guard<std::mutex> lock(audio.deviceLock);
+    if (suspended == audio.gameSuspended) return;
+    audio.gameSuspended = suspended;
   }
-  Ring();
+  WakeDeviceThread();
 }
 
 void AudioHandleEvent(const SDL_Event& event) {
@@ -256,12 +257,12 @@ void AudioHandleEvent(const SDL_Event& event) {
       event.adevice.which != audio.device)
     return;
   {
-    std::lock_guard<std::mutex> lock(audio.door);
+    std::lock_guard<std::mutex> lock(audio.deviceLock);
     if (audio.failed) return;
     audio.failed = true;
-    Say("the sound device went away", nullptr);
+    ReportNoSound("the sound device went away", nullptr);
   }
-  Ring();
+  WakeDeviceThread();
 }
 
 bool PlatReadGameFile(const char* path, std::vector<uint8_t>& bytes, std::string& reason) {

@@ -91,8 +91,6 @@ bool SharedPresentOpen(SDL_Window* window, int width, int height, SharedPixels& 
   return true;
 }
 
-bool SharedPresentIsOpen() { return shared.attached; }
-
 void SharedPresent(const PixelRect& area) {
   if (!shared.attached || area.Empty()) return;
   XShmPutImage(shared.display, shared.window, shared.gc, shared.image, area.x, area.y, area.x, area.y,

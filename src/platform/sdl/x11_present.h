@@ -25,7 +25,6 @@ struct SharedPixels {
 // with us (a remote display) or its pixels are not 24-bit xRGB; the caller
 // then presents through SDL.
 bool SharedPresentOpen(SDL_Window* window, int width, int height, SharedPixels& out);
-bool SharedPresentIsOpen();
 // Shows the rectangle of the image in the window (the same place), queued
 // and flushed; it does not wait for the server to have read it.
 void SharedPresent(const PixelRect& area);

@@ -6,9 +6,7 @@
 // Does not: decide what to draw, or wait for the frame (page_backend.cpp).
 #include <emscripten.h>
 
-#include <algorithm>
-#include <cmath>
-
+#include "platform/raster_walk.h"
 #include "platform/web/page_canvas.h"
 
 // clang-format off
@@ -40,93 +38,52 @@ namespace {
 constexpr int TEXT_BASELINE = 15;
 constexpr int TEXT_HEIGHT = 17;
 
-struct CanvasState {
-  int alpha = 255;
-  PixelRect area;
-  bool clipEmpty = false;
-};
+// The canvas's draw calls for the frame's walk (raster_walk.h). The canvas
+// keeps the strength itself, so the drawings need not carry it.
+struct CanvasDraw {
+  void Alpha(int alpha) { CanvasAlpha(alpha); }
+  void Clip(const PixelRect& clip) { CanvasClip(clip.x, clip.y, clip.w, clip.h); }
 
-int AlphaOf(int mode, int value) {
-  if (mode != PLAT_BLEND_ALPHA) return 255;
-  return std::clamp(value, 0, 255);
-}
-
-void ApplyClip(CanvasState& state, const ClipRect& c) {
-  const int x1 = std::max(std::clamp(std::min(c.x1, c.x2), 0, SCREEN_WIDTH), state.area.x);
-  const int x2 = std::min(std::clamp(std::max(c.x1, c.x2), 0, SCREEN_WIDTH), state.area.x + state.area.w);
-  const int y1 = std::max(std::clamp(std::min(c.y1, c.y2), 0, SCREEN_HEIGHT), state.area.y);
-  const int y2 = std::min(std::clamp(std::max(c.y1, c.y2), 0, SCREEN_HEIGHT), state.area.y + state.area.h);
-  state.clipEmpty = x2 <= x1 || y2 <= y1;
-  if (!state.clipEmpty) CanvasClip(x1, y1, x2 - x1, y2 - y1);
-}
-
-void DrawPicture(const DrawOp& op) {
-  PictureView view;
-  if (!FindPicture(op.handle, view)) return;
-  CanvasPicture(PageImageId(*view.image), view.sx, view.sy, view.width, view.height, op.x, op.y, op.trans == 0);
-}
-
-void DrawRotated(const DrawOp& op) {
-  PictureView view;
-  if (!FindPicture(op.handle, view)) return;
-  // The turning centre is half the picture's size rounded down, as the game
-  // places its pictures by that point.
-  const int cx = view.width / 2, cy = view.height / 2;
-  if (op.angle == 0.0 && op.scale == 1.0) {
-    CanvasPicture(PageImageId(*view.image), view.sx, view.sy, view.width, view.height, op.x - cx, op.y - cy,
-                  op.trans == 0);
-    return;
+  void Picture(const DrawOp& op, const DrawPen&) {
+    PictureView view;
+    if (!FindPicture(op.handle, view)) return;
+    CanvasPicture(PageImageId(*view.image), view.sx, view.sy, view.width, view.height, op.x, op.y, op.trans == 0);
   }
-  CanvasTurned(PageImageId(*view.image), view.sx, view.sy, view.width, view.height, op.x, op.y, cx, cy, op.scale,
-               op.angle, op.trans == 0);
-}
 
-void DrawRect(const DrawOp& op) {
-  const int x1 = std::min(op.x, op.x2), x2 = std::max(op.x, op.x2);
-  const int y1 = std::min(op.y, op.y2), y2 = std::max(op.y, op.y2);
-  if (x1 == x2 || y1 == y2) return;
-  CanvasRect(x1, y1, x2 - x1, y2 - y1, static_cast<int>(op.colour));
-}
+  void Rotated(const DrawOp& op, const DrawPen&) {
+    PictureView view;
+    if (!FindPicture(op.handle, view)) return;
+    // The turning centre is half the picture's size rounded down, as the game
+    // places its pictures by that point.
+    const int cx = view.width / 2, cy = view.height / 2;
+    if (op.angle == 0.0 && op.scale == 1.0) {
+      CanvasPicture(PageImageId(*view.image), view.sx, view.sy, view.width, view.height, op.x - cx, op.y - cy,
+                    op.trans == 0);
+      return;
+    }
+    CanvasTurned(PageImageId(*view.image), view.sx, view.sy, view.width, view.height, op.x, op.y, cx, cy, op.scale,
+                 op.angle, op.trans == 0);
+  }
 
-void DrawText(const DrawOp& op) {
-  if (op.text.empty()) return;
-  CanvasText(op.x, op.y + TEXT_BASELINE, op.text.c_str(), static_cast<int>(op.colour));
-}
+  void Rect(const DrawOp& op, const DrawPen&) {
+    const PixelRect rect = RectOf(op);
+    CanvasRect(rect.x, rect.y, rect.w, rect.h, static_cast<int>(op.colour));
+  }
+
+  void Text(const DrawOp& op, const DrawPen&) {
+    if (op.text.empty()) return;
+    CanvasText(op.x, op.y + TEXT_BASELINE, op.text.c_str(), static_cast<int>(op.colour));
+  }
+};
 
 }  // namespace
 
 void RasteriseFrame(const FrameList& frame, const PixelRect& area) {
   if (area.Empty()) return;
-  CanvasState state;
-  state.area = area;
   // The frame starts from black within the area, as the game cleared it.
   CanvasBegin(area.x, area.y, area.w, area.h, Plat.filterMode != 0);
-  state.alpha = AlphaOf(frame.startBlendMode, frame.startBlendValue);
-  CanvasAlpha(state.alpha);
-  ApplyClip(state, frame.startClip);
-  for (const DrawOp& op : frame.ops) {
-    switch (op.kind) {
-      case DrawKind::Blend: {
-        const int alpha = AlphaOf(op.mode, op.value);
-        if (alpha != state.alpha) CanvasAlpha(alpha);
-        state.alpha = alpha;
-        continue;
-      }
-      case DrawKind::Clip:
-        ApplyClip(state, ClipRect{op.x, op.y, op.x2, op.y2});
-        continue;
-      default:
-        break;
-    }
-    if (state.clipEmpty || state.alpha == 0) continue;
-    switch (op.kind) {
-      case DrawKind::Picture: DrawPicture(op); break;
-      case DrawKind::Rotated: DrawRotated(op); break;
-      case DrawKind::Rect: DrawRect(op); break;
-      case DrawKind::Text: DrawText(op); break;
-      default: break;
-    }
-  }
+  CanvasDraw draw;
+  WalkFrame(frame, area, draw);
   CanvasEnd();
 }
 

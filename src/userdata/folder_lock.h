@@ -1,0 +1,22 @@
+// One save at a time in the player's folder, whichever copy of the game (or
+// tab of the page) makes it: a save reads the files it merges with, writes
+// them and lets go, all while it holds the folder. On the desktop the hold is
+// a flock on the folder's "lock" file; in a page it brings the files other
+// tabs kept in the browser's storage into the page's folder first and puts
+// its own back in the end.
+#pragma once
+
+#include <string>
+
+class FolderLock {
+ public:
+  // Waits for the folder (which must exist); a lock file that cannot be made
+  // leaves the save unguarded rather than not made.
+  explicit FolderLock(const std::string& dir);
+  ~FolderLock();
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
