@@ -5,9 +5,8 @@
 // buttons start a game and move and turn the piece. The page's sound is
 // listened to where it leaves the page, at the browser's speakers. Two tabs
 // of the page, one of them left behind while the other ends a game, each
-// keep their game in the browser's storage. ?seed=N is taken as
-// zumbo-replay --seed takes it, and a game played under it is dated by the
-// clock.
+// keep their game in the browser's storage. ?seed=N is taken as zumbo-replay
+// --seed takes it, and a game played under it is dated by the clock.
 //   node page_test.js WEB_DIR NATIVE_REPLAY      (puppeteer-core on NODE_PATH)
 'use strict';
 const assert = require('assert');
@@ -329,16 +328,16 @@ async function playToTheEnd(page) {
   await page.keyboard.up('ArrowDown');
 }
 
-// The games of the records file in the browser's storage.
+// The game lines of the records file in the browser's storage.
 async function storedGames(page) {
   return page.evaluate(() => {
     for (let i = 0; i < localStorage.length; ++i) {
       const key = localStorage.key(i);
       if (key.startsWith('zumbo:') && key.endsWith('/records.txt')) {
-        return localStorage.getItem(key).split('\n').filter((line) => line.startsWith('game ')).length;
+        return localStorage.getItem(key).split('\n').filter((line) => line.startsWith('game '));
       }
     }
-    return 0;
+    return [];
   });
 }
 
@@ -348,14 +347,14 @@ async function twoTabs(browser) {
   const other = await open(browser, '?seed=202', { width: 800, height: 600 }, context);
   await other.page.bringToFront();
   await playToTheEnd(other.page);
-  assert.strictEqual(await storedGames(other.page), 1, 'the other tab\'s game is kept');
+  assert.strictEqual((await storedGames(other.page)).length, 1, 'the other tab\'s game is kept');
   // The tab opened before that game comes to the front and saves its files
   // as it runs: the other tab's table stays.
   await stale.page.bringToFront();
   await waitFrames(stale.page, 150);
-  assert.strictEqual(await storedGames(stale.page), 1, 'the tab left behind kept the other tab\'s table');
+  assert.strictEqual((await storedGames(stale.page)).length, 1, 'the tab left behind kept the other tab\'s table');
   await playToTheEnd(stale.page);
-  assert.strictEqual(await storedGames(stale.page), 2, 'both tabs\' games are kept');
+  assert.strictEqual((await storedGames(stale.page)).length, 2, 'both tabs\' games are kept');
   assert.deepStrictEqual(stale.errors.concat(other.errors), []);
   await context.close();
 }
@@ -387,15 +386,7 @@ async function seedParameter(browser) {
 async function seededRecordDate(browser) {
   const { page, errors } = await open(browser, '?seed=-1', { width: 800, height: 600 });
   await playToTheEnd(page);
-  const dates = await page.evaluate(() => {
-    for (let i = 0; i < localStorage.length; ++i) {
-      const key = localStorage.key(i);
-      if (key.startsWith('zumbo:') && key.endsWith('/records.txt')) {
-        return localStorage.getItem(key).split('\n').filter((l) => l.startsWith('game ')).map((l) => Number(l.split(' ')[3]));
-      }
-    }
-    return [];
-  });
+  const dates = (await storedGames(page)).map((line) => Number(line.split(' ')[3]));
   const now = Date.now() / 1000;
   assert(dates.length === 1 && Math.abs(dates[0] - now) < 86400, `the game is dated now (${now}): ${dates}`);
   assert.deepStrictEqual(errors, []);
