@@ -89,6 +89,8 @@ extern "C" int fsync(int fd) {
   return Real<int (*)(int)>("fsync")(fd);
 }
 
+// Both names stand in: callers reach either, and a variadic call cannot be
+// passed on, so each reads its own arguments.
 extern "C" int open(const char* path, int flags, ...) {
   va_list rest;
   va_start(rest, flags);
