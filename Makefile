@@ -1,5 +1,5 @@
 # The whole set-up is `make run` and `make test`.
-.PHONY: all deps game everything run test test-asan bench soak pictures sounds fuzz install deb web serve clean
+.PHONY: all deps game everything run test test-asan test-tsan bench soak pictures sounds fuzz install deb web serve clean
 
 JOBS ?= $(shell nproc)
 
@@ -47,6 +47,15 @@ build/asan/build.ninja: | deps
 test-asan: deps build/asan/build.ninja
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS) -LE 'e2e|web'
+
+build/tsan/build.ninja: | deps
+	cmake --preset tsan
+
+# Sound's threads under ThreadSanitizer: the sound unit tests and the
+# end-to-end sound test (label sound), the game built for it alone.
+test-tsan: deps build/tsan/build.ninja
+	cmake --build --preset tsan -j $(JOBS)
+	ctest --preset tsan
 
 bench: everything web
 	bench/run-all build/release

@@ -2,6 +2,7 @@
 // platform.h for every mode, handing the mode's work to the scripted mode
 // (scripted.cpp) or to the backend (backend.h).
 // Does not: touch any library; that is the backend's work.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -24,18 +25,9 @@ void PlatSetScreenMode(int, int, int, int refreshRate) { Plat.refreshRate = refr
 
 void PlatUseOffscreen() { Plat.mode = PlatMode::Offscreen; }
 
-namespace {
-
-// Descriptors the game opens as it runs, beyond those of its start: a
-// picture read from an archive holds two at once (the archive's and the
-// member's), and a player's file written safely two more (the file and its
-// folder).
-constexpr int SPARE_DESCRIPTORS = 4;
-
-// Whether that many more descriptors can be opened. Short of them every
-// picture would fail to load and the game would run blank.
 bool HasSpareDescriptors(int count) {
-  int opened[SPARE_DESCRIPTORS];
+  int opened[MAX_DESCRIPTORS_ASKED];
+  count = std::min(count, MAX_DESCRIPTORS_ASKED);
   int got = 0;
   bool enough = true;
   for (; got < count; ++got) {
@@ -48,8 +40,6 @@ bool HasSpareDescriptors(int count) {
   for (int i = 0; i < got; ++i) close(opened[i]);
   return enough;
 }
-
-}  // namespace
 
 int PlatInit() {
   if (Plat.initialised) return 0;

@@ -142,12 +142,13 @@ void PlatSetDrawState(const PlatDrawState& state);  // recorded as a blend and a
 // sleeps (is closed), and PlatWakeAudio opens it again.
 enum { PLAT_AUDIO_RATE = 48000, PLAT_AUDIO_BLOCK = 512 };
 using PlatAudioFill = bool (*)(void* user, int16_t* samples, int count);
-// Starts sound (live mode only): the device is opened, and later closed and
-// opened again, on a thread of the platform's own, so the game's frames never
-// wait for it. false when there is no sound driver, or only one that plays
-// to no one (SDL's dummy and disk drivers);
-// a device that cannot be opened or is lost later says so the same way, one
-// line on stderr, and the game plays on silently. Called again after such a
+// Starts sound (live mode only): the sound driver is started and the device
+// opened, and later closed and opened again, on a thread of the platform's
+// own, so the game's frames never wait for it. false when sound cannot start
+// at all in this mode. No sound driver, only one that plays to no one (SDL's
+// dummy and disk drivers), too few file descriptors to spare for sound, a
+// device that cannot be opened or is lost later: each says so once, one line
+// on stderr, and the game plays on silently. Called again after such a
 // failure, it tries once more.
 bool PlatOpenAudio(PlatAudioFill fill, void* user);
 // True while sound goes to a device, awake or asleep, or is on its way there.

@@ -94,6 +94,17 @@ void ReleaseAllPictures();
 // Every image the table holds, once per handle.
 void ForEachPictureImage(const std::function<void(BackendImage&)>& visit);
 
+// Descriptors the game opens as it runs, beyond those of its start: a
+// picture read from an archive holds two at once (the archive's and the
+// member's), and a player's file written safely two more (the file and its
+// folder). Nothing else may take them: short of them every picture would
+// fail to load and the game would run blank.
+constexpr int SPARE_DESCRIPTORS = 4;
+constexpr int MAX_DESCRIPTORS_ASKED = 64;
+// Whether that many more descriptors (MAX_DESCRIPTORS_ASKED at most) can be
+// opened now (platform.cpp).
+bool HasSpareDescriptors(int count);
+
 void SetPlatError(const std::string& reason);
 // Names a picture that could not be loaded on stderr, once a run (pictures.cpp).
 void ReportPictureFailure(const char* path, const std::string& reason);

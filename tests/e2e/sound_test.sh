@@ -6,7 +6,9 @@
 # higher than the first, and between sounds the game's stream must go. Then
 # the faults: no device (SDL's dummy driver, a driver that does not exist)
 # and the server killed mid-game: the game plays on, says so once however
-# often sound is switched on again, and ends with 0 when closed.
+# often sound is switched on again, and ends with 0 when closed. The game's
+# own thread never connects to the server; with few file descriptors sound
+# takes none the pictures and the records need.
 #
 # SOUND_FIGURES=FILE also writes the latency figure there (make bench).
 source "$(dirname "$0")/lib.sh"
@@ -16,10 +18,11 @@ SCRIPT="$ROOT/tests/sound/chain_two.script"
 tmp=$(mktemp -d)
 export XDG_DATA_HOME="$tmp/data"   # the sound setting starts at its defaults
 
+# start_pulse [OPTION...]: the server, with these options of pulseaudio's too.
 start_pulse() {
   export XDG_RUNTIME_DIR="$tmp/run" PULSE_RUNTIME_PATH="$tmp/run/pulse"
   mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-  HOME="$tmp" pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --disable-shm=yes \
+  HOME="$tmp" pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no "$@" \
     -L "module-null-sink sink_name=zumbo_sink rate=48000" -L module-native-protocol-unix \
     --log-target=file:"$tmp/pulse.log" &
   PULSE_PID=$!
@@ -37,7 +40,7 @@ stop_all() {
 RUNS=0
 start_display
 trap stop_all EXIT
-start_pulse
+start_pulse --disable-shm=yes
 
 # Frames of the script's run, frame-exact, with the window's title up first.
 run_game() {
@@ -100,4 +103,55 @@ for driver in dummy no_such_driver; do
   [ "$(grep -c . "$tmp/stderr")" -eq 1 ] || fail "$driver: expected one line, got: $(cat "$tmp/stderr")"
   close_expecting_zero "the game with the $driver driver"
 done
-echo "ok: a chain of two heard through PulseAudio, the second clear higher; no device and a lost server play on silently"
+
+# The server again for what follows, sharing memory with its clients as a
+# desktop's does (which costs each client descriptors of its own).
+start_pulse
+setting() { mkdir -p "$XDG_DATA_HOME/zumbo" && printf 'sound %s\nvolume 7\n' "$1" >"$XDG_DATA_HOME/zumbo/sound"; }
+
+# 4. The game's own thread never talks to the sound server: the sound driver
+# starts, and each device opens, on the device thread, whether sound is on
+# from the start or switched on in the middle of a run. Each row: the
+# setting at the start, then the keys pressed on the title.
+while read -r start keys; do
+  setting "$start"
+  (cd "$ROOT" && exec strace -f -o "$tmp/trace" -e trace=execve,connect "$GAME" 2>"$tmp/stderr") &
+  GAME_PID=$!
+  wait_title
+  press $keys
+  talked() { grep -q 'pulse/native' "$tmp/trace"; }
+  wait_until 30 talked || fail "sound $start, then $keys: the game never reached the sound server"
+  close_expecting_zero "the game under strace, sound $start, then $keys"
+  game=$(awk '/execve\(/ { print $1; exit }' "$tmp/trace")  # the game's own thread
+  on_game=$(awk -v game="$game" '$1 == game' "$tmp/trace" | grep 'pulse/native' || true)
+  [ -z "$on_game" ] || fail "sound $start, then $keys: the game's own thread connected to the server: $on_game"
+done <<'ROWS'
+on down up
+off m
+ROWS
+
+# 5. Few file descriptors: what the game needs for its pictures and the
+# player's files is kept before sound takes any, and sound gets only what is
+# left beyond it, or the game plays on silently and says so. Each row: the
+# limit (ulimit -n), then what the game says (empty: nothing).
+setting on
+while read -r limit says; do
+  rm -f "$XDG_DATA_HOME/zumbo/records.txt"
+  (cd "$ROOT" && ulimit -n "$limit" && exec "$GAME" 2>"$tmp/stderr") &
+  GAME_PID=$!
+  wait_title
+  press down up
+  play_to_the_end
+  close_expecting_zero "the game with $limit descriptors"
+  grep -q '^game ' "$XDG_DATA_HOME/zumbo/records.txt" || fail "$limit descriptors: the game was not kept: $(cat "$tmp/stderr")"
+  if [ -z "$says" ]; then
+    [ ! -s "$tmp/stderr" ] || fail "$limit descriptors: the game said: $(cat "$tmp/stderr")"
+  else
+    [ "$(grep -c . "$tmp/stderr")" -eq 1 ] && grep -qF "$says" "$tmp/stderr" ||
+      fail "$limit descriptors: expected one line of '$says', got: $(cat "$tmp/stderr")"
+  fi
+done <<'ROWS'
+20 too few file descriptors for sound
+64
+ROWS
+echo "ok: a chain of two heard through PulseAudio, the second clear higher; no device and a lost server play on silently; the server met only off the game's thread; few descriptors kept for the pictures and the records"

@@ -12,10 +12,16 @@
 //     about 2 ms of CPU once. So after IDLE_MS of silence the device is
 //     closed, and the next sound opens it again; while the game is suspended
 //     (paused, focus lost, minimised) it is closed as well.
-//   - Opening and closing on a thread of ours, the device thread, never the
-//     game's: a close waits for SDL's audio thread and the server (tens of
-//     ms), an open for the server. A sound played meanwhile waits in the
+//   - Starting SDL's sound, opening and closing on a thread of ours, the
+//     device thread, never the game's: starting connects to the sound server
+//     (25 ms here), a close waits for SDL's audio thread and the server (tens
+//     of ms), an open for the server. A sound played meanwhile waits in the
 //     mixer and starts with its first sample once the device is there.
+//   - The descriptors the game needs as it runs kept from sound: sound
+//     starts and opens only while those and its own share are free (a
+//     PulseAudio client held up to 10 here, its connections, shared memory
+//     and wake-up pipes), else it says so once and the game plays on
+//     silently with its pictures and its records.
 //   - No driver, or SDL's dummy or disk driver (which play nothing to
 //     anyone): one line on stderr and the game plays on silently. A device
 //     that cannot be opened, or is lost while playing (its server went away,
@@ -53,6 +59,10 @@ constexpr int IDLE_BLOCKS = IDLE_MS * PLAT_AUDIO_RATE / 1000 / PLAT_AUDIO_BLOCK;
 
 constexpr uint64_t NEVER = ~uint64_t{0};
 
+// What sound may hold of the process's descriptors at once, beyond
+// SPARE_DESCRIPTORS: PulseAudio's client was seen holding 10.
+constexpr int SOUND_DESCRIPTORS = 16;
+
 struct AudioState {
   PlatAudioFill fill = nullptr;  // set before the device thread opens anything
   void* user = nullptr;
@@ -73,6 +83,7 @@ struct AudioState {
   // The device thread's own, but read by the game's thread to match removal events.
   std::atomic<SDL_AudioDeviceID> device{0};
   std::atomic<uint64_t> wakesNow{0};  // `wakes`, for the audio thread
+  bool driverStarted = false;  // the device thread's own
   // The audio thread's own (reset by the device thread before each open).
   int silentBlocks = 0;
   uint64_t reported = NEVER;
@@ -116,7 +127,6 @@ void SDLCALL Pull(void*, Uint8* stream, int length) {
   WakeDeviceThread();
 }
 
-// On the device thread, or on the game's before the device thread exists.
 bool OpenDevice(std::string& error) {
   SDL_AudioSpec want{};
   want.freq = PLAT_AUDIO_RATE;
@@ -144,6 +154,32 @@ void CloseDevice() {
   if (device) SDL_CloseAudioDevice(device);
 }
 
+// On the device thread: SDL's sound started if it is not, then a device
+// opened. false with the trouble and its detail.
+bool StartAndOpen(const char*& trouble, std::string& detail) {
+  if (!HasSpareDescriptors(SPARE_DESCRIPTORS + SOUND_DESCRIPTORS)) {
+    trouble = "too few file descriptors for sound (ulimit -n)";
+    return false;
+  }
+  if (!audio.driverStarted) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      trouble = "no sound driver";
+      detail = SDL_GetError();
+      return false;
+    }
+    const char* driver = SDL_GetCurrentAudioDriver();
+    if (driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "disk") == 0)) {
+      trouble = "no sound device";
+      detail = std::string("SDL's ") + driver + " driver";
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      return false;
+    }
+    audio.driverStarted = true;
+  }
+  trouble = "no sound device";
+  return OpenDevice(detail);
+}
+
 void RunDeviceThread() {
   pthread_setname_np(pthread_self(), "zumbo-sound");  // for top and perf
   std::unique_lock<std::mutex> lock(audio.deviceLock);
@@ -156,16 +192,19 @@ void RunDeviceThread() {
     // The audio thread takes this lock to report silence, and a close waits
     // for that thread: never hold it across an open or a close.
     lock.unlock();
-    std::string error;
-    const bool opened = want ? OpenDevice(error) : (CloseDevice(), true);
+    const char* trouble = nullptr;
+    std::string detail;
+    const bool opened = want ? StartAndOpen(trouble, detail) : (CloseDevice(), true);
     lock.lock();
     if (!opened && !audio.failed) {
       audio.failed = true;
-      ReportNoSound("no sound device", error.c_str());
+      ReportNoSound(trouble, detail.c_str());
     }
   }
   lock.unlock();
   CloseDevice();
+  if (audio.driverStarted) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  audio.driverStarted = false;
 }
 
 }  // namespace
@@ -181,16 +220,6 @@ bool PlatOpenAudio(PlatAudioFill fill, void* user) {
     }
     WakeDeviceThread();
     return true;
-  }
-  if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    ReportNoSound("no sound driver", SDL_GetError());
-    return false;
-  }
-  const char* driver = SDL_GetCurrentAudioDriver();
-  if (driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "disk") == 0)) {
-    ReportNoSound("no sound device", (std::string("SDL's ") + driver + " driver").c_str());
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return false;
   }
   audio.fill = fill;
   audio.user = user;
@@ -238,7 +267,6 @@ void PlatCloseAudio() {
   audio.enabled = false;
   audio.failed = false;
   audio.quit = false;
-  if (SDL_WasInit(SDL_INIT_AUDIO)) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 void AudioApplyPause() {
