@@ -33,7 +33,9 @@ printf '# seed 1\n0*9223372036854775807\n0*9223372036854775807\n' >"$tmp/endless
 { printf '# seed 1\n'; yes $'0\n1' | head -c $(((16 << 20) - 9)) || true; } >"$tmp/big.txt"
 printf 'old' >"$tmp/kept.wav"
 sanitized=0
-if ldd "$REPLAY" | grep -q libasan; then sanitized=1; fi
+# Read whole first: grep -q stopping early would leave ldd to a SIGPIPE that
+# pipefail takes for "not sanitized".
+case "$(ldd "$REPLAY")" in *libasan*) sanitized=1 ;; esac
 
 failed=0
 row_fails() { echo "FAIL: item $item: $command: $*" >&2; failed=1; }
