@@ -135,6 +135,8 @@ int PlatReadViewerPad() {
 
 void PlatSetFastForward(int factor) { Plat.fastForward = factor < 1 ? 1 : factor; }
 
+int PlatFastForward() { return Plat.fastForward; }
+
 bool PlatCaptureBackBuffer(std::vector<uint32_t>& pixels) { return BackendCapture(pixels); }
 
 uint32_t PlatReadExtraKeys() {

@@ -235,6 +235,8 @@ int PlatReadViewerPad();
 // Live mode: runs factor frames every 1/60 s and shows only the last of each
 // group (1: normal speed).
 void PlatSetFastForward(int factor);
+// The factor set last (1: normal speed).
+int PlatFastForward();
 
 // Rasterises what has been drawn since the last clear with the real renderer
 // and returns the back buffer as 0xAARRGGBB pixels, 800 x 600, row by row.

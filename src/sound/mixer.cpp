@@ -13,7 +13,7 @@ constexpr float VOLUME_GLIDE = 1.0f / (0.010f * 48000.0f);
 
 }  // namespace
 
-void MixerPlay(Mixer& mixer, const std::vector<int16_t>& sound) {
+void MixerPlay(Mixer& mixer, const std::vector<int16_t>& sound, uint64_t at) {
   if (sound.empty()) return;
   MixerVoice* chosen = &mixer.voices[0];
   for (MixerVoice& voice : mixer.voices) {
@@ -26,6 +26,7 @@ void MixerPlay(Mixer& mixer, const std::vector<int16_t>& sound) {
   chosen->sound = &sound;
   chosen->position = 0;
   chosen->started = ++mixer.starts;
+  chosen->startAt = at;
 }
 
 void MixerSetVolume(Mixer& mixer, float volume) { mixer.volume = std::clamp(volume, 0.0f, 1.0f); }
@@ -47,12 +48,14 @@ bool MixerRender(Mixer& mixer, int16_t* out, int count) {
   const float released = std::min(1.0f, mixer.limiterGain + (1.0f - mixer.limiterGain) * LIMITER_RELEASE);
   if (!MixerBusy(mixer) && mixer.gain == mixer.volume && released == mixer.limiterGain) {
     std::fill(out, out + count, int16_t{0});
+    mixer.rendered += count;
     return false;
   }
   for (int i = 0; i < count; ++i) {
     float sum = 0.0f;
+    const uint64_t now = mixer.rendered + i;
     for (MixerVoice& voice : mixer.voices) {
-      if (!voice.sound) continue;
+      if (!voice.sound || voice.startAt > now) continue;
       sum += static_cast<float>((*voice.sound)[voice.position]);
       if (++voice.position == voice.sound->size()) voice.sound = nullptr;
     }
@@ -73,5 +76,6 @@ bool MixerRender(Mixer& mixer, int16_t* out, int count) {
     const long s = std::lround(x * 32768.0f);
     out[i] = static_cast<int16_t>(std::clamp(s, -32768L, 32767L));
   }
+  mixer.rendered += count;
   return true;
 }

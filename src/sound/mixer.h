@@ -21,6 +21,7 @@ struct MixerVoice {
   const std::vector<int16_t>* sound = nullptr;  // nullptr: idle
   size_t position = 0;
   uint64_t started = 0;  // order of starts, for replacing the oldest
+  uint64_t startAt = 0;  // the mix's sample it begins at (see Mixer::rendered)
 };
 
 struct Mixer {
@@ -29,10 +30,13 @@ struct Mixer {
   float volume = 1.0f;        // where the gain glides to
   float gain = 1.0f;          // the volume as applied now
   float limiterGain = 1.0f;
+  uint64_t rendered = 0;      // samples rendered so far: the mix's clock
 };
 
-// Starts sound (kept alive by the caller while it plays) at the next sample.
-void MixerPlay(Mixer& mixer, const std::vector<int16_t>& sound);
+// Starts sound (kept alive by the caller while it plays) at sample `at` of
+// the mix, or at the next sample when that one has been rendered already.
+// A sound waiting for its sample holds a voice and keeps the mixer busy.
+void MixerPlay(Mixer& mixer, const std::vector<int16_t>& sound, uint64_t at = 0);
 // Master gain 0..1.
 void MixerSetVolume(Mixer& mixer, float volume);
 // Stops every voice at once (the sounds are about to go away).

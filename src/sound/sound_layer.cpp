@@ -2,6 +2,7 @@
 #include "sound/sound_layer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <utility>
 
@@ -28,7 +29,16 @@ struct SoundState {
   Mixer mixer;
   SoundSettings settings;
   std::string settingsPath;
+  int fastForward = 1;  // the factor the volume was set for
+  // The mix's sample this frame's cues start at (live): each frame is
+  // SOUND_FRAME_SAMPLES / fast-forward samples after the one before.
+  uint64_t cueAt = 0;
 };
+
+// How far ahead of the mix a frame's cues may be put before the schedule is
+// taken to have lost the device's clock (half a second: more than a device
+// takes to wake).
+constexpr uint64_t CUE_AHEAD_MAX = 24000;
 
 // The live layer's and the recording layer's records.
 SoundState live;
@@ -47,8 +57,8 @@ void LoadBank(SoundState& state) {
   if (!problems.empty()) std::fprintf(stderr, "zumbo: some sounds are missing (%s)\n", problems.c_str());
 }
 
-void Play(SoundState& state, const Cue& cue) {
-  MixerPlay(state.mixer, state.bank.sounds[SoundIndexOf(cue)]);
+void Play(SoundState& state, const Cue& cue, uint64_t at = 0) {
+  MixerPlay(state.mixer, state.bank.sounds[SoundIndexOf(cue)], at);
 }
 
 bool Fill(void* user, int16_t* samples, int count) {
@@ -56,7 +66,8 @@ bool Fill(void* user, int16_t* samples, int count) {
 }
 
 void ApplySettings(SoundState& state) {
-  MixerSetVolume(state.mixer, state.settings.on ? SoundVolumeGain(state.settings.volume) : 0.0f);
+  const float gain = SoundVolumeGain(state.settings.volume) * SoundFastForwardGain(state.fastForward);
+  MixerSetVolume(state.mixer, state.settings.on ? gain : 0.0f);
   if (!state.settings.on) MixerStopAll(state.mixer);
 }
 
@@ -83,9 +94,29 @@ void LiveBeforeFlip(void* user) {
   }
   state.cues.clear();
   WatchFrame(state.watch, CurrentScene.title, CurrentScene.puzzle, state.cues);
+  const int fastForward = PlatFastForward();
+  const uint64_t spacing = SOUND_FRAME_SAMPLES / fastForward;
+  uint64_t at = state.cueAt;
+  state.cueAt += spacing;
+  if (fastForward != state.fastForward) {
+    state.fastForward = fastForward;
+    PlatLockAudio();
+    ApplySettings(state);
+    PlatUnlockAudio();
+  }
   if (state.cues.empty() || !state.settings.on || !PlatAudioOpen()) return;
   PlatLockAudio();
-  for (const Cue& cue : state.cues) Play(state, cue);
+  // Cues start as far apart in the mix as their frames are in the run, as
+  // the replay tool renders them: those raised while the device sleeps or
+  // wakes would otherwise all start together on its first sample, louder.
+  // After a silence, or once the device has drifted from the frames, the
+  // schedule starts again at the mix's next sample.
+  const Mixer& mixer = state.mixer;
+  if (!MixerBusy(mixer) || at < mixer.rendered || at > mixer.rendered + CUE_AHEAD_MAX) {
+    at = mixer.rendered;
+    state.cueAt = at + spacing;
+  }
+  for (const Cue& cue : state.cues) Play(state, cue, at);
   PlatUnlockAudio();
   PlatWakeAudio();
 }
@@ -140,6 +171,8 @@ void RecordBeforeFlip(void* user) {
 }
 
 }  // namespace
+
+float SoundFastForwardGain(int factor) { return factor > 1 ? 1.0f / std::sqrt(static_cast<float>(factor)) : 1.0f; }
 
 void AddLiveSoundLayer(SoundSource source) {
   live.source = source;

@@ -24,6 +24,11 @@ enum class SoundSource { Files, Made };
 // device is opened as the run starts; no device means silence and one line.
 void AddLiveSoundLayer(SoundSource source = SoundSource::Files);
 
+// The live mix's gain at a fast-forward factor (PlatFastForward): factor
+// times as many cues a second sum about sqrt(factor) times as loud, which
+// would hold the limiter down; so each is played that much softer.
+float SoundFastForwardGain(int factor);
+
 struct SoundRecording {
   bool render = false;          // mix the cues into `audio`
   std::vector<Cue> frameCues;   // the cues of the frame now being flipped
