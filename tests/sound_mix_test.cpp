@@ -11,6 +11,7 @@
 
 #include "sound/mixer.h"
 #include "sound/sound_bank.h"
+#include "sound/sound_layer.h"
 #include "sound/sound_settings.h"
 #include "sound/wav.h"
 #include "sound/wav_file.h"
@@ -117,6 +118,103 @@ TEST(Mixer, SilenceIsSkippedOnlyWhereItChangesNothingSoBlocksMayBeCutAnywhere) {
     const auto [cut, quiet] = run(block);
     EXPECT_GT(quiet, 0) << block;
     EXPECT_EQ(cut, whole) << block;
+  }
+}
+
+// The live game hands over a frame's cues whenever it runs that frame, which
+// while the device wakes may be several frames before any is heard; the
+// replay tool renders each frame as it comes. Cues given their frames' samples
+// ahead of time must mix to the same samples, and an already rendered sample
+// means the next one.
+TEST(Mixer, SoundsGivenALaterSampleStartThereAsIfPlayedThen) {
+  const std::vector<int16_t> a = Tone(3000, 700, 0.6), b = Tone(2000, 300, 0.7);
+  Mixer asPlayed;
+  MixerPlay(asPlayed, a);
+  std::vector<int16_t> expected = Render(asPlayed, 2400);
+  MixerPlay(asPlayed, b);
+  MixerPlay(asPlayed, a);
+  const std::vector<int16_t> rest = Render(asPlayed, 4000);
+  expected.insert(expected.end(), rest.begin(), rest.end());
+
+  Mixer ahead;
+  MixerPlay(ahead, a, 0);
+  MixerPlay(ahead, b, 2400);
+  MixerPlay(ahead, a, 2400);
+  std::vector<int16_t> out;
+  for (int block = 0; block < 12; ++block) {  // cut as the device cuts it
+    if (block < 5) {
+      EXPECT_TRUE(MixerBusy(ahead)) << block;  // a waiting sound keeps the device awake
+    }
+    const std::vector<int16_t> part = Render(ahead, 512);
+    out.insert(out.end(), part.begin(), part.end());
+  }
+  out.resize(expected.size());
+  EXPECT_EQ(out, expected);
+
+  Mixer late;
+  Render(late, 1000);
+  MixerPlay(late, b, 10);
+  EXPECT_EQ(Render(late, 2000), b);
+}
+
+// Watching at 2x to 16x hands the mixer that many times as many cues a
+// second. A fast player's stretch (a piece every 30 frames: two turns, four
+// steps, the landing, a clear after every second piece) at the loudest
+// volume, its cues spaced as the live layer spaces them and played softer by
+// the factor's gain: the limiter takes more than 1 dB off for only a small
+// part of it. Printed beside it: the same with each group of frames' cues
+// started together at full level, as fast-forward once played them (at 16x
+// the limiter then held the mix down most of the time).
+TEST(Mixer, FastForwardedSoundLeavesTheLimiterMostlyAlone) {
+  SoundBank bank;
+  while (MakeNextSound(bank)) {
+  }
+  struct Timed { int frame; CueKind kind; };
+  std::vector<Timed> cues;
+  for (int piece = 0; piece < 40; ++piece) {
+    const int f = piece * 30;
+    for (const Timed& cue : {Timed{f, CUE_TURN}, Timed{f + 3, CUE_TURN}, Timed{f + 4, CUE_STEP},
+                             Timed{f + 9, CUE_STEP}, Timed{f + 14, CUE_STEP}, Timed{f + 19, CUE_STEP},
+                             Timed{f + 26, CUE_LAND}})
+      cues.push_back(cue);
+    if (piece % 2) cues.push_back({f + 29, CUE_CLEAR});
+  }
+  // Of the samples from the first cue to the last one's end: the share the
+  // limiter took more than 1 dB off, the most it took and the mix's level, in
+  // dB. Cues start `spacing` samples a frame apart, or (spacing 0) as the
+  // game once started them while fast-forwarding: each group of `factor`
+  // frames' cues together.
+  struct Figures { float share, most, level; };
+  auto limited = [&](int factor, int spacing, float gain) {
+    Mixer mixer;
+    MixerSetVolume(mixer, SoundVolumeGain(SOUND_VOLUME_STEPS) * gain);
+    mixer.gain = mixer.volume;
+    size_t next = 0;
+    int pinned = 0, samples = 0;
+    float least = 1.0f;
+    double energy = 0;
+    int16_t out;
+    auto startOf = [&](int frame) {
+      return spacing ? frame * spacing : frame / factor * SOUND_FRAME_SAMPLES;
+    };
+    for (int at = 0; next < cues.size() || MixerBusy(mixer); ++at, ++samples) {
+      for (; next < cues.size() && startOf(cues[next].frame) == at; ++next)
+        MixerPlay(mixer, bank.sounds[SoundIndexOf(Cue{cues[next].kind, 1})]);
+      MixerRender(mixer, &out, 1);
+      least = std::min(least, mixer.limiterGain);
+      if (mixer.limiterGain < 0.8913f) ++pinned;
+      energy += (out / 32768.0) * (out / 32768.0);
+    }
+    return Figures{static_cast<float>(pinned) / samples, 20 * std::log10(least),
+                   static_cast<float>(10 * std::log10(energy / samples))};
+  };
+  for (int factor : {1, 2, 4, 16}) {
+    const Figures now = limited(factor, SOUND_FRAME_SAMPLES / factor, SoundFastForwardGain(factor));
+    const Figures once = limited(factor, 0, 1.0f);
+    std::printf("%2dx: limiter past 1 dB %4.1f %% of the time, at most %5.1f dB, mix %5.1f dBFS"
+                " (grouped, full level: %4.1f %%, %5.1f dB, %5.1f dBFS)\n",
+                factor, 100 * now.share, now.most, now.level, 100 * once.share, once.most, once.level);
+    EXPECT_LT(now.share, 0.05f) << factor << "x";
   }
 }
 

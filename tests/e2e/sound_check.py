@@ -16,16 +16,27 @@
         within 25 ms of their frames plus that latency (found by the rise of
         their own band, which the landing's thump just before stays out of),
         and the second must sound higher than the first (dominant frequency).
+
+    sound_check.py level RAW TIMES FRAMES REPLAY SCRIPT
+        The same run rendered by the replay tool's --audio against the
+        recording: the render is cut into bursts (sound with no silence of
+        150 ms, the device's sleep, inside), each burst is found in the
+        recording near its frame's time by matching the render's own samples,
+        and their energy is summed over the bursts with 50 ms around each.
+        The two levels must agree within 0.5 dB, their loudest samples
+        within 1.5 dB.
 """
 import json
 import os
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 import wave
 
 RATE = 48000
+FRAME = RATE // 60  # samples a frame
 
 
 def record(source, raw_path, times_path):
@@ -46,7 +57,9 @@ def record(source, raw_path, times_path):
             times.flush()
 
 
-def chain(raw_path, times_path, frames_path, replay, script, resource, figures=None):
+def clock(raw_path, times_path, frames_path):
+    """The recording as floats, a function giving the recording's sample
+    heard at a CLOCK_MONOTONIC time, and each frame's end on that clock."""
     import numpy as np
 
     x = np.fromfile(raw_path, dtype="<i2").astype(float) / 32768
@@ -64,12 +77,77 @@ def chain(raw_path, times_path, frames_path, replay, script, resource, figures=N
         t0 = np.min(bounds[near]) if near.any() else np.min(bounds)
         return int((ns - t0) * RATE / 1e9)
 
-    def ns_of(sample, ns):
-        return ns + (sample - sample_at(ns)) * 1e9 / RATE
     frame_ns = {}
     for line in open(frames_path):
         _, n, ns = line.split()
         frame_ns[int(n)] = int(ns)
+    return x, sample_at, frame_ns
+
+
+def level(raw_path, times_path, frames_path, replay, script):
+    import numpy as np
+
+    x, sample_at, frame_ns = clock(raw_path, times_path, frames_path)
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "run.wav")
+        subprocess.run([replay, "--seed", "0", "--script", script, "--frames", str(max(frame_ns) + 1),
+                        "--audio", path], check=True, stdout=subprocess.DEVNULL)
+        with wave.open(path) as w:
+            r = np.frombuffer(w.readframes(w.getnframes()), dtype="<i2").astype(float) / 32768
+    # Bursts of the render: sounding samples with no gap of 150 ms inside.
+    sounding = np.flatnonzero(r)
+    gaps = np.flatnonzero(np.diff(sounding) > RATE * 150 // 1000)
+    starts = np.concatenate(([sounding[0]], sounding[gaps + 1]))
+    ends = np.concatenate((sounding[gaps], [sounding[-1]])) + 1
+    pad = RATE // 20
+    energy_replay = energy_live = 0.0
+    peak_replay = peak_live = 0.0
+    bursts = 0
+    for a, b in zip(starts, ends):
+        frame = int(a) // FRAME
+        if frame not in frame_ns or a < pad:
+            continue
+        seg = r[a:b]
+        # The device may take a few hundred ms to wake after a silence.
+        lo = sample_at(frame_ns[frame]) + a - frame * FRAME - RATE // 50
+        hi = lo + int(0.4 * RATE)
+        if lo < pad or hi + len(seg) + pad > len(x):
+            continue
+        window = x[lo:hi + len(seg)]
+        score = np.correlate(window, seg, mode="valid")
+        at = lo + int(np.argmax(score))
+        live = x[at - pad:at + len(seg) + pad]
+        mine = r[a - pad:b + pad]
+        energy_replay += float(np.sum(mine * mine))
+        energy_live += float(np.sum(live * live))
+        peak_replay = max(peak_replay, float(np.max(np.abs(mine))))
+        peak_live = max(peak_live, float(np.max(np.abs(live))))
+        bursts += 1
+        if os.environ.get("SOUND_CHECK_VERBOSE"):
+            print("  burst at frame %d, %d ms: replay %.1f dB, live %.1f dB" % (
+                frame, len(seg) * 1000 // RATE, 10 * np.log10(np.mean(mine * mine)),
+                10 * np.log10(np.mean(live * live) + 1e-20)))
+    if not bursts:
+        sys.exit("FAIL: no burst of the render found in the recording")
+    difference = 10 * np.log10(energy_live / energy_replay)
+    print("level over %d bursts: live %.2f dB against the replay tool's (peaks %.1f and %.1f dBFS)"
+          % (bursts, difference, 20 * np.log10(peak_live), 20 * np.log10(peak_replay)))
+    if abs(difference) > 0.5:
+        sys.exit("FAIL: the live game and the replay tool's render differ by %.2f dB" % difference)
+    # Cues that start together where their frames lay apart change the
+    # energy little but the peaks a lot.
+    if abs(20 * np.log10(peak_live / peak_replay)) > 1.5:
+        sys.exit("FAIL: the live game peaks at %.1f dBFS, the replay tool's render at %.1f"
+                 % (20 * np.log10(peak_live), 20 * np.log10(peak_replay)))
+
+
+def chain(raw_path, times_path, frames_path, replay, script, resource, figures=None):
+    import numpy as np
+
+    x, sample_at, frame_ns = clock(raw_path, times_path, frames_path)
+
+    def ns_of(sample, ns):
+        return ns + (sample - sample_at(ns)) * 1e9 / RATE
     lines = subprocess.run([replay, "--seed", "0", "--script", script, "--frames", str(max(frame_ns) + 1),
                             "--sounds"], check=True, capture_output=True).stdout.decode().splitlines()
     cues = [(o["f"], name) for o in map(json.loads, lines) for name in o["sounds"]]
@@ -164,6 +242,8 @@ def chain(raw_path, times_path, frames_path, replay, script, resource, figures=N
 if __name__ == "__main__":
     if sys.argv[1] == "record":
         record(*sys.argv[2:5])
+    elif sys.argv[1] == "level":
+        level(*sys.argv[2:7])
     elif sys.argv[1] == "chain":
         args = sys.argv[2:]
         figures = None

@@ -4,7 +4,8 @@
 # (its own runtime folder), the real game in a real window under Xvfb, a
 # chain of two played frame-exactly from a replay script, the sink recorded
 # with parec. The chain's clears must be heard at their frames, the second
-# higher than the first, and between sounds the game's stream must go. Then
+# higher than the first, the whole run as loud as the replay tool renders it,
+# and between sounds the game's stream must go. Then
 # the faults: no device (SDL's dummy driver, a driver that does not exist)
 # and the server killed mid-game: the game plays on, says so once however
 # often sound is switched on again, and ends with 0 when closed. The game's
@@ -79,7 +80,8 @@ chain_heard() {
   close_expecting_zero "the game with sound"
   [ ! -s "$tmp/stderr" ] || fail "the game said: $(cat "$tmp/stderr")"
   "$CHECK" chain "$tmp/rec.raw" "$tmp/rec.times" "$FRAMES" "$REPLAY" "$SCRIPT" "$ROOT/resource" \
-    ${SOUND_FIGURES:+--figures "$SOUND_FIGURES"}
+    ${SOUND_FIGURES:+--figures "$SOUND_FIGURES"} &&
+  "$CHECK" level "$tmp/rec.raw" "$tmp/rec.times" "$FRAMES" "$REPLAY" "$SCRIPT"
 }
 chain_heard || { echo "once more:"; chain_heard; } || fail "the chain was not heard as it should be"
 
@@ -127,7 +129,7 @@ while read -r start keys; do
   on_game=$(awk -v game="$game" '$1 == game' "$tmp/trace" | grep 'pulse/native' || true)
   [ -z "$on_game" ] || fail "sound $start, then $keys: the game's own thread connected to the server: $on_game"
 done <<'ROWS'
-on down up
+on Down Up
 off m
 ROWS
 
@@ -141,7 +143,7 @@ while read -r limit says; do
   (cd "$ROOT" && ulimit -n "$limit" && exec "$GAME" 2>"$tmp/stderr") &
   GAME_PID=$!
   wait_title
-  press down up
+  press Down Up
   play_to_the_end
   close_expecting_zero "the game with $limit descriptors"
   grep -q '^game ' "$XDG_DATA_HOME/zumbo/records.txt" || fail "$limit descriptors: the game was not kept: $(cat "$tmp/stderr")"
