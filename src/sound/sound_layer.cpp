@@ -33,12 +33,17 @@ struct SoundState {
   // The mix's sample this frame's cues start at (live): each frame is
   // SOUND_FRAME_SAMPLES / fast-forward samples after the one before.
   uint64_t cueAt = 0;
+  uint64_t renderedAtCues = 0;  // the mix's clock when cues were last played
 };
 
 // How far ahead of the mix a frame's cues may be put before the schedule is
-// taken to have lost the device's clock (half a second: more than a device
-// takes to wake).
-constexpr uint64_t CUE_AHEAD_MAX = 24000;
+// taken to have lost the device's clock: while the device sleeps or wakes
+// (the mix has not moved since the last cues), half a second, more than a
+// device takes to wake; while it plays, 100 ms, so that in sound that never
+// pauses (watching fast) the frames' clock and the device's, which drift
+// apart, are held together.
+constexpr uint64_t CUE_AHEAD_WAKING = 24000;
+constexpr uint64_t CUE_AHEAD_PLAYING = 4800;
 
 // The live layer's and the recording layer's records.
 SoundState live;
@@ -112,10 +117,12 @@ void LiveBeforeFlip(void* user) {
   // After a silence, or once the device has drifted from the frames, the
   // schedule starts again at the mix's next sample.
   const Mixer& mixer = state.mixer;
-  if (!MixerBusy(mixer) || at < mixer.rendered || at > mixer.rendered + CUE_AHEAD_MAX) {
+  const uint64_t ahead = mixer.rendered == state.renderedAtCues ? CUE_AHEAD_WAKING : CUE_AHEAD_PLAYING;
+  if (!MixerBusy(mixer) || at < mixer.rendered || at > mixer.rendered + ahead) {
     at = mixer.rendered;
     state.cueAt = at + spacing;
   }
+  state.renderedAtCues = mixer.rendered;
   for (const Cue& cue : state.cues) Play(state, cue, at);
   PlatUnlockAudio();
   PlatWakeAudio();
