@@ -15,6 +15,16 @@
 
 namespace {
 
+// How far ahead of the mix a frame's cues may be put before the schedule is
+// taken to have lost the device's clock: half a second, more than a device
+// takes to wake. And while the device plays, how much further ahead than
+// they first were once it played: in sound that never pauses (watching
+// fast) the frames' clock and the device's, which drift apart, are held
+// together within 50 ms.
+constexpr uint64_t CUE_AHEAD_MAX = 24000;
+constexpr uint64_t CUE_DRIFT_MAX = 2400;
+constexpr uint64_t NO_LEAD = ~uint64_t{0};
+
 // A sound layer's one record: what it was added with, and the run's state,
 // which its StartRun resets. The mixer is shared with the audio thread:
 // touched only between PlatLockAudio and PlatUnlockAudio.
@@ -34,16 +44,8 @@ struct SoundState {
   // SOUND_FRAME_SAMPLES / fast-forward samples after the one before.
   uint64_t cueAt = 0;
   uint64_t renderedAtCues = 0;  // the mix's clock when cues were last played
+  uint64_t lead = NO_LEAD;      // how far ahead of the playing device they were first
 };
-
-// How far ahead of the mix a frame's cues may be put before the schedule is
-// taken to have lost the device's clock: while the device sleeps or wakes
-// (the mix has not moved since the last cues), half a second, more than a
-// device takes to wake; while it plays, 100 ms, so that in sound that never
-// pauses (watching fast) the frames' clock and the device's, which drift
-// apart, are held together.
-constexpr uint64_t CUE_AHEAD_WAKING = 24000;
-constexpr uint64_t CUE_AHEAD_PLAYING = 4800;
 
 // The live layer's and the recording layer's records.
 SoundState live;
@@ -117,10 +119,13 @@ void LiveBeforeFlip(void* user) {
   // After a silence, or once the device has drifted from the frames, the
   // schedule starts again at the mix's next sample.
   const Mixer& mixer = state.mixer;
-  const uint64_t ahead = mixer.rendered == state.renderedAtCues ? CUE_AHEAD_WAKING : CUE_AHEAD_PLAYING;
-  if (!MixerBusy(mixer) || at < mixer.rendered || at > mixer.rendered + ahead) {
+  const bool playing = mixer.rendered != state.renderedAtCues;
+  if (playing && state.lead == NO_LEAD && at >= mixer.rendered) state.lead = at - mixer.rendered;
+  if (!MixerBusy(mixer) || at < mixer.rendered || at > mixer.rendered + CUE_AHEAD_MAX ||
+      (playing && state.lead != NO_LEAD && at > mixer.rendered + state.lead + CUE_DRIFT_MAX)) {
     at = mixer.rendered;
     state.cueAt = at + spacing;
+    state.lead = NO_LEAD;
   }
   state.renderedAtCues = mixer.rendered;
   for (const Cue& cue : state.cues) Play(state, cue, at);
