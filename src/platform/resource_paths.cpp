@@ -90,8 +90,7 @@ bool SplitGamePath(const char* gamePath, SplitPath& out, std::string& reason) {
     return false;
   }
   for (const std::string& part : parts) {
-    // ':' would name a drive or a stream on the system the game came from;
-    // PhysicsFS refuses it too.
+    // ':' would name a drive or a stream on the system the game came from.
     if (part.empty() || part == "." || part == ".." || part.find(':') != std::string::npos) {
       reason = std::string("path refused: ") + gamePath;
       return false;

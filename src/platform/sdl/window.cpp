@@ -393,7 +393,6 @@ void BackendShutdown() {
   if (Sdl.window) SDL_DestroyWindow(Sdl.window);
   Sdl.window = nullptr;
   InputClose();
-  CloseArchives();
   if (SDL_WasInit(0)) SDL_Quit();
   ReleaseInstanceGuard();
   Sdl = SdlState{};
