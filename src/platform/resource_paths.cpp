@@ -1,6 +1,6 @@
 // Implements: the places a data folder is looked for, from the executable's
-// real path (/proc/self/exe, so a link in a bin folder leads to the real
-// install), and the choice of the first place that holds the folder.
+// real path (exe_path_*.cpp), and the choice of the first place that holds
+// the folder.
 // Also reads a plain file under the input caps, for both backends.
 // Does not: read archives (the SDL backend's picture_file.cpp), or look
 // anywhere on a system without /proc but the working directory.
@@ -39,9 +39,7 @@ std::vector<std::string> ResourcePlacesFor(const std::string& exeRealPath, const
 
 const std::vector<std::string>& ResourcePlaces() {
   static const std::vector<std::string> places = [] {
-    std::error_code error;
-    const fs::path exe = fs::canonical("/proc/self/exe", error);
-    return ResourcePlacesFor(error ? std::string() : exe.string(), ZUMBO_DATA_FROM_BIN);
+    return ResourcePlacesFor(ExecutableRealPath(), ZUMBO_DATA_FROM_BIN);
   }();
   return places;
 }
