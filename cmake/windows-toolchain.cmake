@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-building the Windows game with Debian's mingw-w64. The -posix
 # compilers: the sound thread and std::thread need their thread model.
 # The libraries come from scripts/build-windows-deps, whose folder is

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Windows build's libraries: static, from the folder
 # scripts/build-windows-deps printed (ZUMBO_WINDOWS_DEPS). Named as the
 # Linux build names what pkg-config finds, so the targets link the same way.

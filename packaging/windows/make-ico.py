@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Packs PNG icons into one .ico (each entry a PNG, as Windows Vista and
 later read them): make-ico.py OUT.ico IN.png...  Sizes come from the PNGs."""
 import struct

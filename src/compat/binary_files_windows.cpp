@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every file the programs open, and their standard streams, in binary mode:
 // Windows' C library would otherwise turn "\n" into "\r\n" on the way out and
 // stop reading at a 0x1A byte on the way in, and the replay tool's output

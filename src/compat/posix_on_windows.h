@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Windows' C library (mingw-w64's) has most of POSIX's file calls, but not
 // these flags and calls. Included ahead of every source of the Windows build,
 // so the desktop's portable file code compiles there unchanged; what needs

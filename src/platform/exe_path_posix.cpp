@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Implements: the executable's real path through /proc, on systems that have
 // it (Linux); elsewhere the game looks in the working directory alone.
 #include "platform/resource_paths.h"

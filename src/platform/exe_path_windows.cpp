@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Implements: the executable's path as Windows knows it, in UTF-8 (the
 // game's files are opened with UTF-8 names: the program's manifest asks
 // Windows for that code page).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The folder's hold on Windows: an exclusive lock on the whole "lock" file,
 // which the system lets go of when the handle closes or the process ends.
 #include "userdata/folder_lock.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "userdata/leftover_names.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The names of what a write killed midway leaves in the player's folder, the
 // same on every system: so a folder carried from one to another is tidied
 // all the same.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The player's files on Windows: in the roaming application-data folder,
 // written beside and then moved over in one step, read only when they are
 // plain files on disk. Paths are UTF-8 here and wide at the system's door.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The Windows replay tool under Wine against the Linux one: every scenario
 # script, with and without --draws, the same bytes on stdout and the same
 # exit codes, bad input included (the comparison of the browser's tool,

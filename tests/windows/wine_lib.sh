@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Sourced by the Windows tests: Debian's Wine in a prefix of the test's own,
 # made at the start and removed with everything in it at exit, so no test
 # sees another's (or the user's) Windows. Mono and Gecko are never offered.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/archive/zip_member.h"
 
 #include "platform/input_caps.h"

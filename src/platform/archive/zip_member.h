@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One member of a zip archive, read whole through zlib's minizip: the only
 // code that sees an archive's insides. The archive is opened, read and closed
 // on every call, so a replaced or removed archive is noticed on the next one.

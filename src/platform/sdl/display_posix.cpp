@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Implements: the window systems of a Linux desktop (X11, Wayland), as the
 // window's set-up asks about them (sdl_state.h).
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Implements: Windows' one window system, as the window's set-up asks about
 // it (sdl_state.h), and a failed start told in a message box: a game started
 // from the Start menu has no console to read.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Implements: the font found through fontconfig, among the system's fonts.
 #include <fontconfig/fontconfig.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Implements: the font shipped with the game, in the font folder beside its
 // pictures (Windows has no fontconfig, and its own Japanese fonts differ from
 // one version to the next).

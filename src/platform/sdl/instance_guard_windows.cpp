@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Implements: one running copy per logged-in user, through a named mutex in
 // the session's namespace ("Local\"), which the system drops when the
 // process ends however it ends. A second copy sets a named event the first

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Implements: no shared image with the window system where there is none to
 // share (Windows): the window's set-up takes SDL's own surface instead.
 #include "platform/sdl/x11_present.h"
