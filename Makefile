@@ -59,7 +59,7 @@ test-tsan: deps build/tsan/build.ninja
 	cmake --build --preset tsan -j $(JOBS)
 	ctest --preset tsan
 
-bench: everything web
+bench: everything web windows
 	bench/run-all build/release
 
 # A long soak: ten million frames of random play, checked after every frame.

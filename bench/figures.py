@@ -31,6 +31,10 @@ def below(limit):
 # One row a figure, in the order printed; the rows are alike by design.
 ROWS = [
     ("replay_fps", "zumbo-replay --quiet, frames per second", "{:,.0f}", "-", None),
+    ("windows_replay_fps_wine", "zumbo-replay.exe --quiet under Wine, frames/s", "{:,.0f}", "-", None),
+    ("windows_replay_fps_native", "  beside it: the Linux tool, same run", "{:,.0f}", "-", None),
+    ("windows_zip_mib", "Windows zip", "{:.2f} MiB", "-", None),
+    ("windows_setup_mib", "Windows installer", "{:.2f} MiB", "-", None),
     ("findmatches_ratio", "FindMatches worst board, literal scan / fast", "{:.1f} x", "-", None),
     ("first_present_ms", "start to first frame", "{:.1f} ms", "< 140 ms", below(140)),
     ("title_cpu_frame_median_ms", "CPU per frame, title, median", "{:.3f} ms", "-", None),

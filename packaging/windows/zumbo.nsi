@@ -4,7 +4,9 @@
 ; the player's records (%APPDATA%\Zumbo) only when asked.
 ; makensis -DVERSION=1.0.0 -DSTAGE=<the zip's folder> -DOUT=<setup.exe> -DICON=<zumbo.ico>
 ;          -DUNINSTALL_LIST=<Delete lines for resource\, font\, licences\> zumbo.nsi
-Unicode true
+; A 64-bit installer for a 64-bit game: it runs where the game runs, and
+; on a Wine with no 32-bit half.
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 

@@ -65,8 +65,9 @@ done < <(find tests -name '*.script' -not -path 'tests/replay_golden/*' | sort)
 compare "the title for 200000 frames" --seed 1 --draws --frames 200000
 
 # A script on a pipe, named /dev/stdin or given as <(...), read as from a
-# file. Each row: the seed, a golden script, the way in.
-while read -r seed script how; do
+# file. Each row: the seed, a golden script, the way in. Not for a tool on
+# Windows (NO_PIPES=1), which has no such names.
+while [ -z "${NO_PIPES:-}" ] && read -r seed script how; do
   for side in native web; do
     tool=("$native")
     [ "$side" = web ] && tool=("$node_bin" "$web")
