@@ -75,6 +75,10 @@ for crop in 700x170+50+60 420x40+40+515; do
   fi
 done
 WINDOW=$windows_window
+# The Linux game has shown what it had to.
+kill "$linux_pid"
+wait "$linux_pid" 2>/dev/null || true
+linux_pid=
 
 # A game with real keys: Z starts, Down held until the well is full.
 play_to_the_end
