@@ -5,6 +5,8 @@
 #include <chrono>
 #include <ctime>
 #include <future>
+#include <map>
+#include <mutex>
 #include <nlohmann/json.hpp>
 
 #include "rate_limit.h"
@@ -20,6 +22,38 @@ constexpr int SCORES_DEFAULT = 10;
 constexpr int SCORES_MAX = 100;
 constexpr int64_t WEEK_SECONDS = 7 * 24 * 60 * 60;
 constexpr int BUSY_RETRY_SECONDS = 5;
+// A table answer is served again for this long, unless a run is stored here
+// meanwhile; runs stored by another server sharing the database show within it.
+constexpr auto TABLE_FRESH_FOR = std::chrono::seconds(1);
+
+// The score tables as last answered, by query: one database read a second at
+// most for a table everyone is asking for.
+class TableCache {
+ public:
+  bool Find(const std::string& key, std::string& body) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto it = entries_.find(key);
+    if (it == entries_.end() || std::chrono::steady_clock::now() - it->second.made > TABLE_FRESH_FOR) return false;
+    body = it->second.body;
+    return true;
+  }
+  void Keep(const std::string& key, const std::string& body) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    entries_[key] = Entry{std::chrono::steady_clock::now(), body};
+  }
+  void Forget() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    entries_.clear();
+  }
+
+ private:
+  struct Entry {
+    std::chrono::steady_clock::time_point made;
+    std::string body;
+  };
+  std::mutex mutex_;
+  std::map<std::string, Entry> entries_;  // at most 200 keys: limit 1 to 100, two periods
+};
 
 void Send(httplib::Response& res, int status, const json& body) {
   res.status = status;
@@ -76,7 +110,7 @@ std::string ErrorMessage(int status) {
   }
 }
 
-void PostRun(Api& api, const httplib::Request& req, httplib::Response& res) {
+void PostRun(Api& api, TableCache& tables, const httplib::Request& req, httplib::Response& res) {
   int retryAfter = 0;
   if (!api.limiter->Take(ClientAddress(req, api.trustProxy), retryAfter)) {
     res.set_header("Retry-After", std::to_string(retryAfter));
@@ -121,11 +155,12 @@ void PostRun(Api& api, const httplib::Request& req, httplib::Response& res) {
     std::fprintf(stderr, "zumbo-server: storing a run: %s\n", error.c_str());
     return;
   }
+  if (created) tables.Forget();
   Send(res, created ? 201 : 200,
        {{"id", row.id}, {"score", row.score}, {"maxChain", row.maxChain}, {"frames", row.frames}, {"rank", row.rank}});
 }
 
-void GetScores(Api& api, const httplib::Request& req, httplib::Response& res) {
+void GetScores(Api& api, TableCache& tables, const httplib::Request& req, httplib::Response& res) {
   int limit = SCORES_DEFAULT;
   if (req.has_param("limit") && !SmallNumber(req.get_param_value("limit"), 1, SCORES_MAX, limit)) {
     Fail(res, 400, "limit takes 1 to " + std::to_string(SCORES_MAX));
@@ -134,6 +169,12 @@ void GetScores(Api& api, const httplib::Request& req, httplib::Response& res) {
   const std::string period = req.has_param("period") ? req.get_param_value("period") : "all";
   if (period != "all" && period != "week") {
     Fail(res, 400, "period is all or week");
+    return;
+  }
+  const std::string key = std::to_string(limit) + period;
+  std::string body;
+  if (tables.Find(key, body)) {
+    res.set_content(body, "application/json");
     return;
   }
   std::vector<ScoreRow> rows;
@@ -149,6 +190,7 @@ void GetScores(Api& api, const httplib::Request& req, httplib::Response& res) {
                       {"maxChain", r.maxChain}, {"frames", r.frames}, {"date", IsoDate(r.date)}});
   }
   Send(res, 200, {{"period", period}, {"scores", scores}});
+  tables.Keep(key, res.body);
 }
 
 void GetRun(Api& api, const httplib::Request& req, httplib::Response& res) {
@@ -188,8 +230,18 @@ void GetHealth(Api& api, httplib::Response& res) {
 
 void AddApiRoutes(httplib::Server& server, Api& api) {
   server.set_payload_max_length(SUBMISSION_MAX_BYTES);
-  server.Post("/api/runs", [&api](const httplib::Request& req, httplib::Response& res) { PostRun(api, req, res); });
-  server.Get("/api/scores", [&api](const httplib::Request& req, httplib::Response& res) { GetScores(api, req, res); });
+  // A client asking for the table again and again keeps its connection, and
+  // an answer's header and body leave at once (with Nagle's wait the body
+  // sat 40 ms for the client's delayed acknowledgement).
+  server.set_keep_alive_max_count(1000);
+  server.set_tcp_nodelay(true);
+  auto tables = std::make_shared<TableCache>();
+  server.Post("/api/runs", [&api, tables](const httplib::Request& req, httplib::Response& res) {
+    PostRun(api, *tables, req, res);
+  });
+  server.Get("/api/scores", [&api, tables](const httplib::Request& req, httplib::Response& res) {
+    GetScores(api, *tables, req, res);
+  });
   server.Get(R"(/api/runs/([^/]+))",
              [&api](const httplib::Request& req, httplib::Response& res) { GetRun(api, req, res); });
   server.Get("/api/health", [&api](const httplib::Request&, httplib::Response& res) { GetHealth(api, res); });

@@ -65,6 +65,7 @@ bool VerifyRun(const std::string& runText, Verdict& verdict, std::string& error)
   run.closeAt = CloseAt;
   run.observer = Observe;
   run.user = &watch;
+  run.pictures = false;  // a verdict needs the game's state, not its looks: half the time went on decoding them
   PlatUseScripted(run);
   if (watch.frames > 0 && RunGame() < 0) {
     error = std::string("the game could not start: ") + PlatLastError();

@@ -6,23 +6,18 @@ every kind of bad submission is refused with its status and stores nothing.
     server_test.py SERVER REPLAY SOURCE_DIR sqlite|postgresql
 """
 import concurrent.futures
-import json
 import os
 import pathlib
 import shutil
-import subprocess
 import sys
 import tempfile
-import time
-import urllib.error
-import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from harness import Postgres, Server, as_json, request  # noqa: E402
 from runs import best_game, replay_games, saved_run  # noqa: E402
 
 SERVER, REPLAY, SOURCE, DATABASE = sys.argv[1:5]
 GOLDEN = pathlib.Path(SOURCE) / "tests" / "replay_golden"
-PG_BIN = "/usr/lib/postgresql/15/bin"
 failures = []
 
 
@@ -30,71 +25,6 @@ def check(condition, what):
     if not condition:
         failures.append(what)
         print("FAIL:", what, file=sys.stderr)
-
-
-def request(base, method, path, body=None, headers=None, raw=None):
-    data = raw if raw is not None else (json.dumps(body).encode() if body is not None else None)
-    req = urllib.request.Request(base + path, data=data, method=method, headers=headers or {})
-    if data is not None and "Content-Type" not in (headers or {}):
-        req.add_header("Content-Type", "application/json")
-    try:
-        with urllib.request.urlopen(req, timeout=120) as res:
-            return res.status, res.headers, res.read()
-    except urllib.error.HTTPError as err:
-        return err.code, err.headers, err.read()
-
-
-def as_json(body):
-    try:
-        return json.loads(body)
-    except ValueError:
-        return None
-
-
-class Server:
-    """zumbo-server on 127.0.0.1, a port of the system's choosing, ready once
-    it has said where it listens and /api/health answers."""
-
-    def __init__(self, data, *extra):
-        self.proc = subprocess.Popen([SERVER, "--data", str(data), "--port", "0", *extra],
-                                     stdout=subprocess.PIPE, text=True)
-        line = self.proc.stdout.readline()
-        if "listening on " not in line:
-            raise SystemExit("the server did not start: %r" % line)
-        self.base = line.split("listening on ")[1].split()[0].rstrip("/")
-        while request(self.base, "GET", "/api/health")[0] != 200:
-            time.sleep(0.05)
-
-    def stop(self):
-        self.proc.terminate()
-        self.proc.wait(timeout=30)
-
-
-class Postgres:
-    """A PostgreSQL of the test's own: a fresh cluster in a temporary folder,
-    its socket in a private folder and no TCP at all. As root (CI) it runs as
-    the postgres user, which PostgreSQL insists on."""
-
-    def __init__(self):
-        self.dir = pathlib.Path(tempfile.mkdtemp(prefix="zumbo-pg-"))
-        self.as_user = []
-        if os.geteuid() == 0:
-            shutil.chown(self.dir, "postgres")
-            self.as_user = ["runuser", "-u", "postgres", "--"]
-        data, socket = self.dir / "data", self.dir / "socket"
-        self.run("mkdir", str(socket))
-        self.run(PG_BIN + "/initdb", "-D", str(data), "-A", "trust", "-U", "zumbo", "--no-sync")
-        self.run(PG_BIN + "/pg_ctl", "-D", str(data), "-l", str(self.dir / "log"), "-w", "start", "-o",
-                 "-c listen_addresses='' -k %s -c fsync=off" % socket)
-        self.data = data
-        self.url = "postgresql://zumbo@/postgres?host=%s" % socket
-
-    def run(self, *command):
-        subprocess.run(self.as_user + list(command), check=True, stdout=subprocess.DEVNULL)
-
-    def stop(self):
-        self.run(PG_BIN + "/pg_ctl", "-D", str(self.data), "-m", "immediate", "stop")
-        shutil.rmtree(self.dir, ignore_errors=True)
 
 
 def stored_runs(base):
@@ -239,7 +169,7 @@ def check_refusals(base):
 
 def check_flood(data, extra):
     """Past the rate an address gets 429 with Retry-After, good runs too."""
-    server = Server(data, "--rate", "5", *extra)
+    server = Server(SERVER, data, "--rate", "5", *extra)
     try:
         before = stored_runs(server.base)
         statuses = [request(server.base, "POST", "/api/runs", raw=b"x")[0] for _ in range(5)]
@@ -256,7 +186,7 @@ def check_flood(data, extra):
 def check_busy(data, extra):
     """With every worker busy and the queue full, a submission gets 503 with
     Retry-After at once; it waits for no one."""
-    server = Server(data, "--workers", "1", "--queue", "0", *extra)
+    server = Server(SERVER, data, "--workers", "1", "--queue", "0", *extra)
     try:
         long_run = "# seed 5\n0*432000\n"  # two hours on the title: long to play, no game
         with concurrent.futures.ThreadPoolExecutor(4) as pool:
@@ -275,7 +205,7 @@ def main():
     extra = ["--database", postgres.url] if postgres else []
     server = None
     try:
-        server = Server(tmp / "data", "--rate", "1000", *extra)
+        server = Server(SERVER, tmp / "data", "--rate", "1000", *extra)
         health = as_json(request(server.base, "GET", "/api/health")[2])
         check(health["database"] == DATABASE and health["runs"] == 0, "a fresh %s store (%s)" % (DATABASE, health))
         stored = check_stored_figures(server.base, tmp)
@@ -285,7 +215,7 @@ def main():
         check_refusals(server.base)
         server.stop()
         # Started again on the same store: the runs are still there, the schema is not made twice.
-        server = Server(tmp / "data", *extra)
+        server = Server(SERVER, tmp / "data", *extra)
         check(stored_runs(server.base) > 0, "the runs outlive the server")
         server.stop()
         server = None
