@@ -3,20 +3,26 @@
 saved runs are stored with the figures zumbo-replay computes for them, and
 every kind of bad submission is refused with its status and stores nothing.
 
-    server_test.py SERVER REPLAY SOURCE_DIR sqlite|postgresql
+    server_test.py SERVER REPLAY SOURCE_DIR sqlite|postgresql [GAME]
+
+With GAME (the desktop game), its --submit and --link are checked too.
 """
+import base64
 import concurrent.futures
 import os
 import pathlib
 import shutil
+import subprocess
 import sys
 import tempfile
+import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import Postgres, Server, as_json, request  # noqa: E402
 from runs import best_game, replay_games, saved_run  # noqa: E402
 
 SERVER, REPLAY, SOURCE, DATABASE = sys.argv[1:5]
+GAME = sys.argv[5] if len(sys.argv) > 5 else None
 GOLDEN = pathlib.Path(SOURCE) / "tests" / "replay_golden"
 failures = []
 
@@ -167,6 +173,25 @@ def check_refusals(base):
         check(status == 404 and "error" in (as_json(answer) or {}), "%s: 404 in JSON (%s)" % (path, status))
 
 
+def check_desktop(base, tmp):
+    """zumbo --submit stores a saved run as the page would; zumbo --link
+    writes it as the page's #run= link (raw deflate, base64url)."""
+    run = saved_run(-7, GOLDEN / "down_held.script").replace("0*400", "0*397")
+    path = tmp / "desktop-run.txt"
+    path.write_text(run)
+    done = subprocess.run([GAME, "--submit", str(path), "--server", base + "/", "--name", "desk 笑"],
+                          capture_output=True, text=True)
+    check(done.returncode == 0 and done.stdout.startswith("201 "), "zumbo --submit: stored (%s)" % done.stdout)
+    scores = as_json(request(base, "GET", "/api/scores?limit=100")[2])["scores"]
+    check(any(s["name"] == "desk 笑" for s in scores), "the desktop's run is in the table")
+    link = subprocess.run([GAME, "--link", str(path), "--page", "https://zumbo.example/play/"],
+                          check=True, capture_output=True, text=True).stdout.strip()
+    packed = link.split("#run=", 1)[1]
+    check(link.startswith("https://zumbo.example/play/#run=") and
+          zlib.decompress(base64.urlsafe_b64decode(packed + "=" * (-len(packed) % 4)), -15).decode() == run,
+          "zumbo --link: the run, deflated and in base64url")
+
+
 def check_flood(data, extra):
     """Past the rate an address gets 429 with Retry-After, good runs too."""
     server = Server(SERVER, data, "--rate", "5", *extra)
@@ -213,6 +238,8 @@ def main():
             check_same_run_once(server.base, stored)
             check_forged_seed(server.base, stored, tmp)
         check_refusals(server.base)
+        if GAME:
+            check_desktop(server.base, tmp)
         server.stop()
         # Started again on the same store: the runs are still there, the schema is not made twice.
         server = Server(SERVER, tmp / "data", *extra)
