@@ -30,16 +30,32 @@ constexpr auto TABLE_FRESH_FOR = std::chrono::seconds(1);
 // most for a table everyone is asking for.
 class TableCache {
  public:
+  // true with the answer when it is fresh, or when it is stale and another
+  // request is already reading its successor (one reader at a time, never a
+  // crowd of them when an answer everyone asks for grows old).
   bool Find(const std::string& key, std::string& body) {
     std::lock_guard<std::mutex> lock(mutex_);
     const auto it = entries_.find(key);
-    if (it == entries_.end() || std::chrono::steady_clock::now() - it->second.made > TABLE_FRESH_FOR) return false;
-    body = it->second.body;
+    if (it == entries_.end()) return false;
+    Entry& entry = it->second;
+    if (std::chrono::steady_clock::now() - entry.made > TABLE_FRESH_FOR) {
+      if (!entry.reading) {
+        entry.reading = true;  // this caller reads the table; the others keep the old answer meanwhile
+        return false;
+      }
+    }
+    body = entry.body;
     return true;
   }
   void Keep(const std::string& key, const std::string& body) {
     std::lock_guard<std::mutex> lock(mutex_);
-    entries_[key] = Entry{std::chrono::steady_clock::now(), body};
+    entries_[key] = Entry{std::chrono::steady_clock::now(), body, false};
+  }
+  // A reader that failed lets the next caller try.
+  void Abandon(const std::string& key) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto it = entries_.find(key);
+    if (it != entries_.end()) it->second.reading = false;
   }
   void Forget() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -50,6 +66,7 @@ class TableCache {
   struct Entry {
     std::chrono::steady_clock::time_point made;
     std::string body;
+    bool reading = false;
   };
   std::mutex mutex_;
   std::map<std::string, Entry> entries_;  // at most 200 keys: limit 1 to 100, two periods
@@ -180,6 +197,7 @@ void GetScores(Api& api, TableCache& tables, const httplib::Request& req, httpli
   std::vector<ScoreRow> rows;
   std::string error;
   if (!api.store->Top(limit, period == "week" ? Now() - WEEK_SECONDS : INT64_MIN, rows, error)) {
+    tables.Abandon(key);
     std::fprintf(stderr, "zumbo-server: reading the scores: %s\n", error.c_str());
     Fail(res, 500, "the scores cannot be read");
     return;
