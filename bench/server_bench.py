@@ -99,8 +99,11 @@ def vm_hwm_mib(pid):
 
 
 def verifier_pids(pid):
-    children = pathlib.Path("/proc/%d/task/%d/children" % (pid, pid)).read_text().split()
-    return [int(c) for c in children]
+    """The server's children, whichever of its threads started them."""
+    pids = []
+    for task in pathlib.Path("/proc/%d/task" % pid).iterdir():
+        pids += [int(c) for c in (task / "children").read_text().split()]
+    return pids
 
 
 def measure(server_bin, data, extra, prefix, figures, five_runs, short_run):
@@ -133,6 +136,8 @@ def main():
     if not os.path.exists(server_bin):
         raise SystemExit("no %s: build the zumbo-server target" % server_bin)
     figures = {}
+    # The machine's load is part of any latency figure: said before and after.
+    print("load average before: %s" % open("/proc/loadavg").read().split()[0])
     run = five_minute_run(11)
     figures["server_verify_cpu_ms"] = verify_cpu_ms(server_bin, run, 10)
     print("verifying a five-minute run: %.1f ms of one core" % figures["server_verify_cpu_ms"])
@@ -149,6 +154,7 @@ def main():
             postgres.stop()
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
+    print("load average after: %s" % open("/proc/loadavg").read().split()[0])
     if args.figures:
         with open(args.figures, "w") as f:
             json.dump(figures, f, indent=1)
