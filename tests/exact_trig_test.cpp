@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The correctly rounded sine and cosine (the title's sine on every build):
 // correctly rounded (against quad precision) over every angle the title makes
 // in ten million frames, and never more than an ulp from this machine's C

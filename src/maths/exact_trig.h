@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sine and cosine rounded correctly to the nearest double.
 //
 // The same bits on every machine and in every build, where C libraries are

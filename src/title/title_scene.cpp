@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "title/title_scene.h"
 
 #include <cmath>

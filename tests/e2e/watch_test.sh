@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # zumbo --watch plays a saved run in the window: Space holds it and lets it
 # go on, Right held runs it fast, and it ends by itself with 0 where the run
 # ends. A file that is no saved run is refused with 2 before any window.

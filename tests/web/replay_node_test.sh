@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The browser build's replay tool under node against the native one: every
 # scenario script in the tests, with and without --draws, must give the same
 # exit code and the same bytes on stdout.
