@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """zumbo-server's figures, against SQLite and then PostgreSQL:
 
 - GET /api/scores under wrk at 64 connections on 127.0.0.1: requests a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "api.h"
 
 #include <httplib.h>

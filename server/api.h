@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The HTTP API (docs/server.md is its contract): routes on a cpp-httplib
 // server, answers in JSON, errors as {"error": "..."}.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zumbo-server: the world's score table. Every submitted run is played again
 // with the game's own code before its score counts (docs/server.md).
 #include <httplib.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zumbo-server's command line.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Submissions per address: a bucket of `burst` tokens per address, filled
 // again at `perMinute` a minute. Each server process keeps its own buckets
 // (servers behind one balancer each allow the rate).

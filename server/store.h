@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where verified runs are kept: SQLite (one file in the data folder, the
 // default) or PostgreSQL (shared by several servers). One schema, written once
 // (store.cpp), brought up to date by numbered migrations when a store

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shared store: PostgreSQL through libpq, a few connections lent to the
 // request threads, every statement with its values as parameters. Servers
 // sharing the database keep nothing of their own: all they know is in it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The embedded store: one SQLite file, write-ahead log (readers never wait
 // for the writer), a busy timeout for writers that meet, a few connections
 // lent to the request threads.

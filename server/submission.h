@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A submission as the server takes it: the JSON body of POST /api/runs read,
 // the player's name and the saved run checked, the run put in its one
 // normal form (the text the server stores, serves and hashes). No HTTP, no

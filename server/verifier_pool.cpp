@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "verifier_pool.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Verifications run in worker processes, never in the server's own: the game
 // keeps its state in globals, so one process plays one run at a time. Each
 // worker is this same program started again with --verifier (a fresh exec,

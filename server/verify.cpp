@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "verify.h"
 
 #include "formats/run_script.h"

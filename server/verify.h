@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Plays a saved run with the game's own code, as zumbo-replay does (scripted
 // mode, no window), and reads off every game it holds. The game keeps its
 // state in globals: one verification at a time per process (verifier_pool.h

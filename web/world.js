@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page beside a zumbo-server (docs/server.md), and runs as links.
 // - #run=DATA (the run, raw deflate, base64url) and #watch=ID (a run the
 //   server stores) play that run in the game's watch mode: → fast, Space

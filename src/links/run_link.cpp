@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "links/run_link.h"
 
 #include <zlib.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A saved run as a link: the page's address, "#run=", then the run's text
 // compressed (raw deflate) and written in base64url, so the run travels in
 // the address itself and any copy of the page, on any host, can play it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "links/submit_run.h"
 
 #include <curl/curl.h>

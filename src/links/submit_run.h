@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A saved run sent to a zumbo-server (docs/server.md) from the desktop.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/link_commands.h"
 
 #include <cstdio>

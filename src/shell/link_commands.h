@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The desktop's commands for sharing runs: --link FILE [--page URL] prints a
 // saved run's link, --submit FILE --server URL [--name NAME] sends it to a
 // zumbo-server. Neither starts the game.

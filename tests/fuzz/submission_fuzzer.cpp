@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target: the body of POST /api/runs as zumbo-server reads it.
 // What it accepts keeps the reader's promises: a name that passes its own
 // check, a run within the frame cap whose normal form is its own normal form.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """zumbo-server for the tests and the benchmark: started on 127.0.0.1 and
 waited for, requests that never raise on an HTTP status, a PostgreSQL of
 their own."""

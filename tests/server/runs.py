@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Saved runs and what zumbo-replay says of them: the reference the server's
 stored figures are checked against."""
 import json

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """zumbo-server end to end, against SQLite or a PostgreSQL of its own:
 saved runs are stored with the figures zumbo-replay computes for them, and
 every kind of bad submission is refused with its status and stores nothing.

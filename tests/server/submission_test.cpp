@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The submission reader: which names pass, and the one normal form of a run.
 #include "submission.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page beside zumbo-server in headless Chromium: a game played to its end
 // with real keys, offered and submitted under a name with markup in it, seen
 // as text in the title's world table with its rank; then the stored run

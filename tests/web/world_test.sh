@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The page served by zumbo-server, in headless Chromium (world_test.js): a
 # game played with keys, submitted, seen in the world table, then watched
 # from its #watch= and #run= links.
