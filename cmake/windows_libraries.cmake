@@ -21,6 +21,7 @@ set(sdl_system_libs m user32 gdi32 winmm imm32 ole32 oleaut32 version uuid advap
 zumbo_windows_library(PkgConfig::SDL2 INCLUDES ${deps}/include/SDL2
   LIBS ${deps}/lib/libSDL2.a ${sdl_system_libs})
 zumbo_windows_library(PNG::PNG INCLUDES ${deps}/include LIBS ${deps}/lib/libpng16.a ${deps}/lib/libz.a)
+zumbo_windows_library(ZLIB::ZLIB INCLUDES ${deps}/include LIBS ${deps}/lib/libz.a)
 zumbo_windows_library(PkgConfig::SDL2_TTF INCLUDES ${deps}/include/SDL2
   LIBS ${deps}/lib/libSDL2_ttf.a ${deps}/lib/libfreetype.a ${deps}/lib/libz.a PkgConfig::SDL2)
 zumbo_windows_library(PkgConfig::MINIZIP INCLUDES ${deps}/include/minizip
