@@ -128,18 +128,72 @@ TEST_F(OverlayTest, PauseHoldsTheFrameAndTheGeneratorAndResumesAsIfNoTimePassed)
   EXPECT_EQ(paused, plain) << "the run differs after the pause";
 }
 
-TEST_F(OverlayTest, QuitWhilePausedEndsTheProgramLikeAWindowClose) {
+// Q on the pause screen asks; no keeps the pause, yes ends the game after
+// one more frame (which reads no pad) and the title comes back. The game is
+// kept in the table, and its saved run, "endgame" and all, plays the same
+// frames again.
+TEST_F(OverlayTest, QuitWhilePausedAsksThenEndsTheGameWhichIsKeptAndReplays) {
+  OverlayOptions options;
+  options.dataDir = home.DataDir();
+  AddOverlayLayers(options);
   ScriptedGame game = PlainGame();
-  AddOverlayLayers(ReadOnly(home));
+  game.pad = [](int frame) -> int32_t { return frame >= 5 && frame < 7 ? PAD_BUTTON1 : frame > 100 ? PAD_LEFT : 0; };
+  game.recordDraws = true;
+  // Reads: one a frame, then one a turn of the pause loop: paused at frame
+  // 149, Q, no, Q again, yes.
   int reads = 0;
   game.extraKeys = [&]() -> uint32_t {
-    ++reads;
-    if (reads == 150) return PLAT_KEY_PAUSE;
-    return reads == 152 ? PLAT_KEY_QUIT : 0u;
+    switch (++reads) {
+      case 150: return PLAT_KEY_PAUSE;
+      case 152: case 154: return PLAT_KEY_QUIT;
+      case 153: return PLAT_KEY_NO;
+      case 155: return PLAT_KEY_YES;
+      default: return 0;
+    }
   };
-  const ScriptedResult result = RunScripted(game);
-  EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.frames, 151) << "one more frame, whose message processing reports the close";
+  std::vector<Seen> live;
+  bool asked = false;
+  int64_t endedScore = -1;
+  game.onFrame = [&](const ScriptedFrame& f) {
+    asked = asked || HasText(*f.draws, "End this game?");
+    if (CurrentScene.puzzle) endedScore = CurrentScene.puzzle->score;
+    live.push_back(Look(f));
+    return f.index < 160;
+  };
+  EXPECT_EQ(RunScripted(game).exitCode, 0);
+  ClearFrameLayers();
+  FinishFileWrites();
+  EXPECT_TRUE(asked);
+  // Frames seen: 0..149, five turns of the pause loop at 149, then 150.. .
+  ASSERT_GT(live.size(), 160u);
+  live.erase(live.begin() + 150, live.begin() + 155);
+  EXPECT_GE(live[150].score, 0) << "frame 150 still plays";
+  EXPECT_EQ(live[151].score, -1) << "frame 151 is the title's";
+
+  RecordStore store;
+  OpenRecordStore(store, home.DataDir(), 0, false);
+  ASSERT_EQ(store.table.games.size(), 1u);
+  EXPECT_EQ(store.table.games[0].score, endedScore);
+  std::ifstream in(BestRunPath(home.DataDir()));
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("\nendgame\n"), std::string::npos) << text.str();
+  Script script;
+  std::string error;
+  ASSERT_TRUE(ParseScript(text.str(), script, error)) << error;
+
+  ScriptedGame again;
+  again.seed = 4242;
+  again.pad = [&](int frame) { return script.At(frame).pad; };
+  again.close = [&](int frame) { return script.At(frame).close; };
+  again.endGame = [&](int frame) { return script.At(frame).endGame; };
+  std::vector<Seen> replayed;
+  again.onFrame = [&](const ScriptedFrame& f) {
+    replayed.push_back(Look(f));
+    return true;
+  };
+  EXPECT_EQ(RunScripted(again).exitCode, 0);
+  EXPECT_EQ(replayed, live) << "the saved run plays the same frames to its close";
 }
 
 TEST_F(OverlayTest, TitleShowsHintsAndTheBestFiveAwayFromItsPictures) {

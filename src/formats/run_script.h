@@ -1,6 +1,7 @@
 // The run script: one pad word per frame, runs of equal words as HEX*COUNT,
-// "close" for a frame whose message processing reports the window closed, and
-// "#" comments; a saved run names its seed on the first line ("# seed S").
+// "close" for a frame whose message processing reports the window closed,
+// "endgame" for one whose message processing reports that the player ended
+// the game in play (from the pause screen), and "#" comments; a saved run names its seed on the first line ("# seed S").
 // The replay tool, the game's --watch and the saved runs all read and write
 // this one format, here.
 #pragma once
@@ -15,6 +16,7 @@ struct ScriptEntry {
   int32_t pad = 0;
   int64_t count = 1;   // frames this entry lasts
   bool close = false;  // the frame's message processing reports the window closed
+  bool endGame = false;  // ... reports that the player ended the game in play
 };
 
 // The entries of a run, packed: a script of 16 MiB may hold eight million of
@@ -58,10 +60,11 @@ class RunScript {
   RunScript() : seed_(0) {}
   explicit RunScript(int32_t seed) : seed_(seed) {}
   // Frame k's entry; frames are added in order.
-  void AddFrame(int32_t pad, bool close);
+  void AddFrame(int32_t pad, bool close, bool endGame = false);
   int64_t Frames() const { return frames_; }
   int32_t Seed() const { return seed_; }
-  // "# seed S", then runs of equal entries as HEX*COUNT, "close" for a close.
+  // "# seed S", then runs of equal entries as HEX*COUNT, "close" for a close,
+  // "endgame" for a game ended from the pause screen.
   std::string Text() const;
 
  private:

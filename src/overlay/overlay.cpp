@@ -68,6 +68,8 @@ void SaveRun(Overlay& o) {
 }
 
 void GameOver(Overlay& o, const PuzzleScene& game) {
+  // A game played again (watched, replayed) was kept when it was played.
+  if (!o.options.keepFiles) return;
   GameRecord record{game.score, game.maxChain, PlatCalendarSeconds(), o.gameFrames,
                     o.options.recordRun ? o.runName : ""};
   o.newRecordRank = KeepGame(o.records, record, RunAsItStands(o));
@@ -120,21 +122,50 @@ void BeforeFlip(void* user) {
   }
 }
 
-// Holds the game at the end of this frame until the player resumes or quits:
-// no frame advances and the generator is not stepped meanwhile.
+// What the player answers on the pause screen's question "end this game?":
+// Y or Enter or the pad's first button is yes; N, Esc/P or its second is no.
+enum class Answer { None, Yes, No };
+
+Answer AnswerIn(uint32_t keys, int padPressed) {
+  if ((keys & PLAT_KEY_YES) || (padPressed & PlatInputButton(1))) return Answer::Yes;
+  if ((keys & (PLAT_KEY_NO | PLAT_KEY_PAUSE)) || (padPressed & PlatInputButton(2))) return Answer::No;
+  return Answer::None;
+}
+
+// Holds the game at the end of this frame until the player resumes, or ends
+// the game (Q, then yes): no frame advances and the generator is not stepped
+// meanwhile. A watched run has no game of the viewer's to end: Q leaves.
 void Pause(bool watching) {
   const uint32_t resume = watching ? PLAT_KEY_PAUSE | PLAT_KEY_SPACE : PLAT_KEY_PAUSE;
   PlatSetSoundPaused(true);
   PlatKeepFrame();
+  bool asking = false;
+  int padHeld = PlatReadViewerPad();
   for (;;) {
     PlatDrawKeptFrame();
-    DrawPauseScreen(watching);
+    DrawPauseScreen(watching, asking);
     if (PlatShowAndWait(PAUSE_WAKE_MS) < 0) break;  // closed: the frame end sees it next
     const uint32_t keys = PlatReadExtraKeys();
+    const int pad = PlatReadViewerPad();
+    const int padPressed = pad & ~padHeld;
+    padHeld = pad;
     RunLayersPausedKeys(keys);
+    if (asking) {
+      const Answer answer = AnswerIn(keys, padPressed);
+      if (answer == Answer::Yes) {
+        PlatRequestEndGame();
+        break;
+      }
+      if (answer == Answer::No) asking = false;
+      continue;
+    }
     if (keys & PLAT_KEY_QUIT) {
-      PlatRequestClose();
-      break;
+      if (watching) {
+        PlatRequestClose();
+        break;
+      }
+      asking = true;
+      continue;
     }
     if (keys & resume) break;
   }
@@ -146,8 +177,16 @@ void Pause(bool watching) {
 void AfterMessages(void* user) {
   Overlay& o = *static_cast<Overlay*>(user);
   const bool closedNow = o.sceneAtFlip != SCENE_QUIT && SceneId == SCENE_QUIT;
-  if (o.options.recordRun) o.run.AddFrame(Pad ? Pad->now : 0, closedNow);
+  // Only the message processing takes a puzzle frame back to the title
+  // between its flip and here: the player ended the game.
+  const bool endedNow = o.sceneAtFlip == SCENE_PUZZLE && SceneId == SCENE_TITLE;
+  if (o.options.recordRun) o.run.AddFrame(Pad ? Pad->now : 0, closedNow, endedNow);
   FollowGame(o);
+  // A game the player ended is kept as one that ended by itself.
+  if (endedNow && o.game && !o.gameOverSeen) {
+    o.gameOverSeen = true;
+    GameOver(o, *o.game);
+  }
   if (SceneId == SCENE_QUIT) {
     SaveRun(o);
     return;

@@ -8,7 +8,7 @@
 
 struct OverlayOptions {
   std::string dataDir;      // the player's folder (UserDataDir()); "" keeps nothing
-  bool keepFiles = true;    // false: records are read, and kept in memory only
+  bool keepFiles = true;    // false: records are read only, and no game is added (a run played again)
   bool pause = true;        // the pause keys and screen
   bool recordRun = true;    // the run is written down and saved beside the records
   bool watching = false;    // a saved run plays: → runs it at 4x, Space or Esc/P pause, Q quits

@@ -125,13 +125,18 @@ void DrawWatchBanner(bool onTitle) {
   }
 }
 
-void DrawPauseScreen(bool watching) {
+void DrawPauseScreen(bool watching, bool asking) {
   OwnDrawState own;
   PlatSetBlendMode(PLAT_BLEND_ALPHA, 160);
   PlatFillRect(0, 0, 800, 600, BLACK);
   PlatSetBlendMode(PLAT_BLEND_ALPHA, 224);
-  PlatFillRect(240, 248, 560, 344, BLACK);
+  PlatFillRect(200, 248, 600, 344, BLACK);
   PlatSetBlendMode(PLAT_BLEND_ALPHA, 255);
+  if (asking) {
+    Centred(268, "End this game?  ゲームを終了?", NOTICE_YELLOW);
+    Centred(308, "Y/Enter/Z: yes ・ N/Esc/X: no", 0xC0C0C0);
+    return;
+  }
   Centred(268, "PAUSE  ポーズ", WHITE);
-  Centred(308, watching ? "Space: resume ・ Q: quit" : "Esc/P: resume ・ Q: quit", 0xC0C0C0);
+  Centred(308, watching ? "Space: resume ・ Q: quit" : "Esc/P: resume ・ Q: end game", 0xC0C0C0);
 }

@@ -17,8 +17,8 @@ void DrawIdleHint();
 // On the game-over sequence of a game that entered the table at rank (0 = best).
 void DrawNewRecordNotice(int rank, int64_t score);
 // The kept frame dimmed, PAUSE and the keys that leave it (a watched run
-// resumes with Space).
-void DrawPauseScreen(bool watching = false);
+// resumes with Space); asking: the question whether to end the game.
+void DrawPauseScreen(bool watching = false, bool asking = false);
 // While a saved run plays: what it is and the keys that steer it.
 void DrawWatchBanner(bool onTitle);
 

@@ -112,11 +112,18 @@ int PlatProcessMessages() {
     Plat.closed = true;
     result = -1;
   }
+  bool endGame = Plat.endGameAsked;
+  Plat.endGameAsked = false;
+  if ((Plat.mode == PlatMode::Scripted || Plat.watching) && Plat.script.endGameAt)
+    endGame = endGame || Plat.script.endGameAt(Plat.script.user, Plat.frameIndex);
+  if (result == 0 && endGame) result = PLAT_MESSAGES_END_GAME;
   ++Plat.frameIndex;
   return result;
 }
 
 int PlatReadPad(int selector) {
+  // The frame that ends the game reads no pad, as its script entry says.
+  if (Plat.endGameAsked) return 0;
   if (Plat.mode == PlatMode::Scripted || Plat.watching) return ScriptedPad(selector);
   return BackendReadPad(selector);
 }
@@ -165,3 +172,5 @@ int PlatShowAndWait(int timeoutMs) {
 }
 
 void PlatRequestClose() { Plat.closed = true; }
+
+void PlatRequestEndGame() { Plat.endGameAsked = true; }

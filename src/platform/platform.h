@@ -44,7 +44,11 @@ void PlatShutdown();
 // Presents the back buffer, then waits for the next 1/60 s deadline.
 void PlatFlip();
 // 0, or -1 once the window has been closed or a quit arrived (and from then
-// on). Does not return while the window is unfocused or minimised.
+// on), or PLAT_MESSAGES_END_GAME on the one frame whose message processing
+// reports that the player ended the game in play (PlatRequestEndGame; a
+// script's end-game entry). Does not return while the window is unfocused or
+// minimised.
+enum { PLAT_MESSAGES_END_GAME = 1 };
 int PlatProcessMessages();
 // Fills the back buffer with black.
 void PlatClear();
@@ -105,6 +109,8 @@ enum : uint32_t {
   PLAT_KEY_VOLUME_UP = 0x10,    // plus/equals, keypad plus
   PLAT_KEY_AWAY = 0x20,         // no key: the game stood still in the background
   PLAT_KEY_SPACE = 0x40,        // Space (pauses a watched run)
+  PLAT_KEY_YES = 0x80,          // Y, Enter: the answer to a question the overlay asks
+  PLAT_KEY_NO = 0x100,          // N
 };
 // PLAT_KEY_* newly pressed since the last call. Scripted mode: the run's
 // extraKeys, else 0.
@@ -123,6 +129,10 @@ void PlatDrawKeptFrame();
 int PlatShowAndWait(int timeoutMs);
 // From the next message processing on, the window counts as closed.
 void PlatRequestClose();
+// The player ends the game in play (live mode, from the pause screen): the
+// next frame's pad reads give 0 and its message processing returns
+// PLAT_MESSAGES_END_GAME, as a script's end-game entry makes them.
+void PlatRequestEndGame();
 
 // Blend and clip as the game left them, for a layer that draws on top of the
 // game's frame and must hand the next frame the same state.
@@ -208,6 +218,8 @@ struct ScriptedRun {
   // Pad word of frame k and whether frame k's message processing reports a close.
   int32_t (*padWord)(void* user, int64_t frame) = nullptr;
   bool (*closeAt)(void* user, int64_t frame) = nullptr;
+  // Whether frame k's message processing reports the game in play ended.
+  bool (*endGameAt)(void* user, int64_t frame) = nullptr;
   // Called at every flip; returning false ends the run as a window close would,
   // silently, after that frame.
   bool (*observer)(void* user, const ScriptedFrame& frame) = nullptr;

@@ -43,6 +43,7 @@ struct PlatformState {
   int filterMode = 1;
 
   bool closed = false;       // sticky: once closed, always closed
+  bool endGameAsked = false; // live: the next frame ends the game in play (PlatRequestEndGame)
   bool focusLost = false;    // told so by the window system
   bool minimised = false;
 

@@ -31,6 +31,8 @@ bool WatchedClose(void* user, int64_t frame) {
   return frame + 1 >= watched.frames || watched.script.At(frame).close;
 }
 
+bool WatchedEndGame(void* user, int64_t frame) { return static_cast<Watched*>(user)->script.At(frame).endGame; }
+
 int Fail(const std::string& message) {
   std::fprintf(stderr, "zumbo: %s\n", message.c_str());
   return 2;
@@ -69,6 +71,7 @@ int Watch(const std::string& path) {
   run.seed = seed;
   run.padWord = WatchedPad;
   run.closeAt = WatchedClose;
+  run.endGameAt = WatchedEndGame;
   run.user = &watched;
   PlatUseWatch(run);
   OverlayOptions overlay;

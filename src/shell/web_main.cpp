@@ -71,7 +71,8 @@ constexpr int64_t SAVE_EVERY_FRAMES = 60;
 
 void ViewAfterMessages(void*) {
   const bool closedNow = view.sceneAtFlip != SCENE_QUIT && SceneId == SCENE_QUIT;
-  view.run.AddFrame(Pad ? Pad->now : 0, closedNow);
+  const bool endedNow = view.sceneAtFlip == SCENE_PUZZLE && SceneId == SCENE_TITLE;
+  view.run.AddFrame(Pad ? Pad->now : 0, closedNow, endedNow);
   if (view.frames % SAVE_EVERY_FRAMES == 0 || SceneId == SCENE_QUIT) PageSaveUserFiles();
 }
 

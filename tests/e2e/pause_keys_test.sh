@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Escape holds a game in play: the frame stands still under the pause screen
-# and held keys do nothing, but the sound keys are applied and kept; Escape again lets it go on; Q while paused ends
-# the program with 0.
+# and held keys do nothing, but the sound keys are applied and kept; Escape again lets it go on; Q while paused asks
+# whether to end the game, and yes brings the title back with the game kept.
 source "$(dirname "$0")/lib.sh"
 start_display
 
@@ -45,8 +45,36 @@ moves || fail "the game did not go on after the second Escape"
 
 press p
 settles 1 || fail "P did not pause"
+paused=$(shot)
+# Q asks before it ends anything; N takes the question back.
 press q
-wait_exit "$GAME_PID" 10
-[ "$EXIT_CODE" -eq 0 ] || fail "Q while paused ended with $EXIT_CODE"
-GAME_PID=
-echo "ok: pause, resume and quit from the pause"
+settles 1 || fail "the question did not stand still"
+[ "$(shot)" != "$paused" ] || fail "Q on the pause screen asked nothing"
+press n
+settles 1 || fail "N did not settle"
+[ "$(shot)" = "$paused" ] || fail "N did not go back to the pause screen"
+kill -0 "$GAME_PID" || fail "the game ended on Q"
+press q y
+wait_until 60 screen_is_white || fail "yes did not end the game and bring the title back"
+# The title of the run now, for the replay to match: the records below the menu.
+SHOT_CROP=800x84+0+516
+settles 1 || fail "the title's records did not settle"
+import -window "$WINDOW" -crop "$SHOT_CROP" +repage -depth 8 "$XDG_DATA_HOME/live-title.png"
+close_expecting_zero "closing the title after ending a game"
+
+# The ended game is kept, and its saved run, which says where it ended, plays
+# it to the same score and the same title.
+data="$XDG_DATA_HOME/zumbo"
+read -r _ score _ _ _ run < <(grep '^game ' "$data/records.txt" | head -n 1) || fail "the ended game is not kept"
+grep -qx endgame "$data/runs/$run" || fail "the saved run does not say where the game ended"
+ended=$(grep -v '^#' "$data/runs/$run" | awk '/^endgame$/ {print n; exit} {split($0, a, "*"); n += (a[2] == "" ? 1 : a[2])}')
+frames=$(timeout 120 "$REPLAY" --script "$data/runs/$run" | sed -n "$((ended + 1)),$((ended + 2))p")
+grep -q '"scene":1,.*"score":'"$score"',' <<<"$(head -n 1 <<<"$frames")" || fail "the replayed game did not end with $score: $(head -c 300 <<<"$frames")"
+grep -q '"title":{"cursor":0,"fading":0,"fadeLevel":0,"frameCount":1}' <<<"$(tail -n 1 <<<"$frames")" ||
+  fail "the replay is not on the title after the ended game: $(tail -n 1 <<<"$frames" | head -c 300)"
+timeout 120 "$REPLAY" --overlay --script "$data/runs/$run" --frames $((ended + 60)) --quiet \
+  --shots "$XDG_DATA_HOME" --shot $((ended + 59)) || fail "no shot of the replayed title"
+convert "$XDG_DATA_HOME/frame-$(printf %06d $((ended + 59))).png" -crop "$SHOT_CROP" +repage "$XDG_DATA_HOME/replayed-title.png"
+differing=$(compare -metric AE "$XDG_DATA_HOME/replayed-title.png" "$XDG_DATA_HOME/live-title.png" null: 2>&1 || true)
+[ "$differing" = 0 ] || fail "the replayed title's records differ from the live one's in $differing pixels"
+echo "ok: pause, resume, Q asks, yes ends the game ($score), kept and replayed to the same title"
