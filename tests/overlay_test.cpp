@@ -242,7 +242,7 @@ TEST_F(OverlayTest, TitleShowsHintsAndTheBestFiveAwayFromItsPictures) {
   EXPECT_TRUE(shown("123,900"));
   EXPECT_TRUE(shown(" 5. "));
   EXPECT_FALSE(shown(" 6. ")) << "only the best five on the title";
-  EXPECT_FALSE(shown("--watch-best")) << "no saved run to watch";
+  EXPECT_FALSE(shown("watch the best")) << "no saved run to watch";
   // The game's blend and clip are in force again for its next frame.
   const DrawOp& blend = withOverlay[withOverlay.size() - 2];
   EXPECT_EQ(blend.kind, DrawKind::Blend);

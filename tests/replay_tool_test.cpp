@@ -50,7 +50,13 @@ TEST(ReplayScript, WrittenRunsReadBackFrameForFrame) {
   } frames[] = {{0, false, false}, {0, false, false}, {0x20, false, false}, {0x20, false, true},
                 {0x20, false, false}, {0, false, true}, {0, false, true}, {0, false, false}, {0x31, true, true}};
   for (const auto& f : frames) run.AddFrame(f.pad, f.close, f.endGame);
-  EXPECT_EQ(run.Text(), "# seed -7\n0*2\n20\nendgame\n20\nendgame\nendgame\n0\nclose\n");
+  run.NoteGame(2, 300);
+  run.NoteGame(5, 0);
+  EXPECT_EQ(run.Text(), "# seed -7\n# game 2 300\n# game 5 0\n0*2\n20\nendgame\n20\nendgame\nendgame\n0\nclose\n");
+  const std::vector<GameNote> notes = ScriptGameNotes(run.Text());
+  ASSERT_EQ(notes.size(), 2u);
+  EXPECT_EQ(notes[1].firstFrame, 5);
+  EXPECT_EQ(notes[0].score, 300);
   Script script;
   std::string error;
   ASSERT_TRUE(ParseScript(run.Text(), script, error)) << error;
@@ -61,6 +67,21 @@ TEST(ReplayScript, WrittenRunsReadBackFrameForFrame) {
     EXPECT_EQ(entry.close, frames[k].close) << k;
     EXPECT_EQ(entry.endGame, ended) << k;
   }
+}
+
+// The games a run notes come before its first entry; anything else that
+// looks like a note is no note.
+TEST(ReplayScript, ReadsTheGamesARunNotes) {
+  const struct {
+    const char* text;
+    size_t games;
+  } cases[] = {
+      {"# seed 1\n# game 10 200\r\n  # game 20 100\n0\n", 2},
+      {"# seed 1\n0\n# game 10 200\n", 0},
+      {"# seed 1\n# game -1 200\n# game 10\n# game 10 200 x\n", 0},
+      {"0*5\n", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ScriptGameNotes(c.text).size(), c.games) << c.text;
 }
 
 // What --watch plays to its end: the frames of every entry together, or no

@@ -157,7 +157,11 @@ void RunScript::AddFrame(int32_t pad, bool close, bool endGame) {
 
 std::string RunScript::Text() const {
   std::string text = "# seed " + std::to_string(seed_) + "\n";
-  char line[48];
+  char line[64];
+  for (const GameNote& game : games_) {
+    std::snprintf(line, sizeof line, "# game %" PRId64 " %" PRId64 "\n", game.firstFrame, game.score);
+    text += line;
+  }
   const auto put = [&](const ScriptEntry& entry) {
     const auto word = static_cast<uint32_t>(entry.pad);
     if (entry.close) {
@@ -203,4 +207,24 @@ bool ScriptSeedLine(const std::string& text, int32_t& seed) {
   if (value < INT32_MIN || value > INT32_MAX) return false;
   seed = static_cast<int32_t>(value);
   return true;
+}
+
+std::vector<GameNote> ScriptGameNotes(const std::string& text) {
+  std::vector<GameNote> games;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    // The notes follow the seed line; the first entry ends them.
+    std::string_view raw(text.data() + start, end - start);
+    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+    const std::string_view line = Trim(raw);
+    if (!line.empty() && line.front() != '#') break;
+    long long first = 0, score = 0;
+    char tail = 0;
+    if (std::sscanf(std::string(line).c_str(), "# game %lld %lld %c", &first, &score, &tail) == 2 && first >= 0)
+      games.push_back(GameNote{first, score});
+    start = end + 1;
+  }
+  return games;
 }

@@ -51,6 +51,17 @@ bool ParseScript(const std::string& text, Script& script, std::string& error);
 // decimal); false when the first line says no such thing.
 bool ScriptSeedLine(const std::string& text, int32_t& seed);
 
+// A game of a saved run, as its "# game FIRST SCORE" comment line names it:
+// the frame the game's scene began on, and the score it ended with.
+struct GameNote {
+  int64_t firstFrame = 0;
+  int64_t score = 0;
+};
+
+// The games a saved run notes, in the order they were played (none for runs
+// written before games were noted, or for any other script).
+std::vector<GameNote> ScriptGameNotes(const std::string& text);
+
 // --- Writing ---
 
 // A live run written down as it is played, so the replay tool (or the game's
@@ -63,8 +74,11 @@ class RunScript {
   void AddFrame(int32_t pad, bool close, bool endGame = false);
   int64_t Frames() const { return frames_; }
   int32_t Seed() const { return seed_; }
-  // "# seed S", then runs of equal entries as HEX*COUNT, "close" for a close,
-  // "endgame" for a game ended from the pause screen.
+  // A game of the run has ended: it began on firstFrame and scored score.
+  void NoteGame(int64_t firstFrame, int64_t score) { games_.push_back(GameNote{firstFrame, score}); }
+  // "# seed S", a "# game FIRST SCORE" line for each game ended so far, then
+  // runs of equal entries as HEX*COUNT, "close" for a close, "endgame" for a
+  // game ended from the pause screen.
   std::string Text() const;
 
  private:
@@ -73,4 +87,5 @@ class RunScript {
   Script done_;        // every entry but the last
   ScriptEntry last_;   // still growing while the frames repeat it
   bool hasLast_ = false;
+  std::vector<GameNote> games_;
 };

@@ -1,9 +1,11 @@
 #include "overlay/overlay.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "formats/run_script.h"
 #include "overlay/overlay_draw.h"
+#include "overlay/watch_controls.h"
 #include "platform/platform.h"
 #include "puzzle/puzzle_scene.h"
 #include "records/record_keeper.h"
@@ -20,8 +22,6 @@ constexpr int IDLE_HINT_FRAMES = 600;
 // While paused the screen is shown again at least this often (ms), for a
 // window system that lost what it showed.
 constexpr int PAUSE_WAKE_MS = 250;
-// → held while watching a saved run: frames run this many times as fast.
-constexpr int WATCH_FAST = 4;
 
 // The overlay's one record: the options it was added with, and the run's
 // state, which StartRun resets.
@@ -41,6 +41,13 @@ struct Overlay {
   int32_t idleFrames = 0;
 
   int32_t sceneAtFlip = SCENE_TITLE;
+  int64_t frame = -1;          // the frame whose end this is, from 0
+  int64_t gameFirstFrame = 0;  // the frame the game now playing began on
+  bool watchAsked = false;     // W on the title: the run ends to watch the best game
+
+  // Watching a saved run.
+  WatchControls watch;
+  const PuzzleScene* watched = nullptr;  // the watched game, once it began
 };
 
 Overlay overlay;
@@ -70,6 +77,7 @@ void SaveRun(Overlay& o) {
 void GameOver(Overlay& o, const PuzzleScene& game) {
   // A game played again (watched, replayed) was kept when it was played.
   if (!o.options.keepFiles) return;
+  o.run.NoteGame(o.gameFirstFrame, game.score);
   GameRecord record{game.score, game.maxChain, PlatCalendarSeconds(), o.gameFrames,
                     o.options.recordRun ? o.runName : ""};
   o.newRecordRank = KeepGame(o.records, record, RunAsItStands(o));
@@ -80,6 +88,7 @@ void FollowGame(Overlay& o) {
   const PuzzleScene* game = CurrentScene.puzzle;
   if (game != o.game) {
     o.game = game;
+    o.gameFirstFrame = o.frame;
     o.gameFrames = 0;
     o.gameOverSeen = false;
     o.newRecordRank = -1;
@@ -98,6 +107,17 @@ void FollowGame(Overlay& o) {
   o.idleFrames = Pad && Pad->now == 0 ? o.idleFrames + 1 : 0;
 }
 
+// The banner's view of the run at this frame.
+WatchView WatchNow(const Overlay& o) {
+  WatchView view;
+  if (const PuzzleScene* game = CurrentScene.puzzle) {
+    view.gameFrames = o.gameFrames;
+    view.score = game->score;
+    view.maxChain = game->maxChain;
+  }
+  return view;
+}
+
 void BeforeFlip(void* user) {
   Overlay& o = *static_cast<Overlay*>(user);
   o.sceneAtFlip = SceneId;
@@ -105,11 +125,9 @@ void BeforeFlip(void* user) {
   if (const TitleScene* title = CurrentScene.title) {
     // The fade to the game whitens everything; the overlay goes with it.
     if (!title->fading) {
-      if (o.options.watching)
-        DrawWatchBanner(true);
-      else
-        DrawTitleHints(o.records.bestRunKept);
+      if (!o.options.watching) DrawTitleHints(o.records.bestRunKept);
       DrawTitleRecords(o.records.shown.table);
+      if (o.options.watching) DrawWatchBanner(WatchNow(o));
     }
     return;
   } else if (const PuzzleScene* game = CurrentScene.puzzle) {
@@ -118,7 +136,7 @@ void BeforeFlip(void* user) {
     } else if (o.idleFrames >= IDLE_HINT_FRAMES && game->phase == PHASE_CONTROL) {
       DrawIdleHint();
     }
-    if (o.options.watching) DrawWatchBanner(false);
+    if (o.options.watching) DrawWatchBanner(WatchNow(o));
   }
 }
 
@@ -134,16 +152,15 @@ Answer AnswerIn(uint32_t keys, int padPressed) {
 
 // Holds the game at the end of this frame until the player resumes, or ends
 // the game (Q, then yes): no frame advances and the generator is not stepped
-// meanwhile. A watched run has no game of the viewer's to end: Q leaves.
-void Pause(bool watching) {
-  const uint32_t resume = watching ? PLAT_KEY_PAUSE | PLAT_KEY_SPACE : PLAT_KEY_PAUSE;
+// meanwhile.
+void Pause() {
   PlatSetSoundPaused(true);
   PlatKeepFrame();
   bool asking = false;
   int padHeld = PlatReadViewerPad();
   for (;;) {
     PlatDrawKeptFrame();
-    DrawPauseScreen(watching, asking);
+    DrawPauseScreen(asking);
     if (PlatShowAndWait(PAUSE_WAKE_MS) < 0) break;  // closed: the frame end sees it next
     const uint32_t keys = PlatReadExtraKeys();
     const int pad = PlatReadViewerPad();
@@ -157,25 +174,42 @@ void Pause(bool watching) {
         break;
       }
       if (answer == Answer::No) asking = false;
-      continue;
-    }
-    if (keys & PLAT_KEY_QUIT) {
-      if (watching) {
-        PlatRequestClose();
-        break;
-      }
+    } else if (keys & PLAT_KEY_QUIT) {
       asking = true;
-      continue;
+    } else if (keys & PLAT_KEY_PAUSE) {
+      break;
     }
-    if (keys & resume) break;
   }
   // The game's own frame again, with its blend and clip, for the clear.
   PlatDrawKeptFrame();
   PlatSetSoundPaused(false);
 }
 
+// The end of a frame of a watched run: frames before the watched game run
+// unseen; its first frame is held until the viewer lets it go; its last (or
+// the run's) stays with the end screen until a key.
+void Watching(Overlay& o) {
+  int64_t& first = o.options.watchGameFrom;
+  if (o.frame < first) return;
+  // The first frame the viewer sees is held, whatever the run does.
+  const bool firstSeen = o.frame == std::max<int64_t>(first, 0);
+  if (o.frame == first) {
+    o.watched = CurrentScene.puzzle;
+    // A note that names no game's first frame: the rest of the run is watched.
+    if (!o.watched) first = -1;
+  }
+  const WatchView view = WatchNow(o);
+  const bool gameDone = o.watched && (CurrentScene.puzzle != o.watched || SceneId != SCENE_PUZZLE);
+  if (gameDone || o.frame + 1 >= o.options.watchFrames) {
+    WatchEndScreen(view);
+    return;
+  }
+  WatchFrameEnd(o.watch, view, firstSeen);
+}
+
 void AfterMessages(void* user) {
   Overlay& o = *static_cast<Overlay*>(user);
+  ++o.frame;
   const bool closedNow = o.sceneAtFlip != SCENE_QUIT && SceneId == SCENE_QUIT;
   // Only the message processing takes a puzzle frame back to the title
   // between its flip and here: the player ended the game.
@@ -192,21 +226,20 @@ void AfterMessages(void* user) {
     return;
   }
   if (o.options.watching) {
-    // The viewer's own keys: the run gives the game its pad words.
-    PlatSetFastForward((PlatReadViewerPad() & PLAT_INPUT_RIGHT) ? WATCH_FAST : 1);
-    const uint32_t keys = LayerKeys();
-    if (keys & PLAT_KEY_QUIT) {
-      PlatRequestClose();
-    } else if (keys & (PLAT_KEY_PAUSE | PLAT_KEY_SPACE | PLAT_KEY_AWAY)) {
-      Pause(true);
-    }
+    Watching(o);
+    return;
+  }
+  const TitleScene* title = CurrentScene.title;
+  if (title && !title->fading && o.records.bestRunKept && (LayerKeys() & PLAT_KEY_WATCH)) {
+    o.watchAsked = true;
+    PlatRequestClose();
     return;
   }
   // Only a game in play pauses: the title has nothing to hold.
   const PuzzleScene* game = CurrentScene.puzzle;
   if (o.options.pause && game && SceneId == SCENE_PUZZLE && game->running &&
       (LayerKeys() & (PLAT_KEY_PAUSE | PLAT_KEY_AWAY))) {
-    Pause(false);
+    Pause();
   }
 }
 
@@ -217,3 +250,5 @@ void AddOverlayLayers(const OverlayOptions& options) {
   AddFrameLayer(
       FrameLayer{.startRun = StartRun, .beforeFlip = BeforeFlip, .afterMessages = AfterMessages, .user = &overlay});
 }
+
+bool OverlayWatchAsked() { return overlay.watchAsked; }

@@ -67,7 +67,7 @@ int TextWidth(const char* utf8) {
 void DrawTitleHints(bool bestRunKept) {
   OwnDrawState own;
   Centred(8, "↑↓: choose   Z: start   Esc/P: pause in play", HINT_GREY);
-  if (bestRunKept) Centred(26, "watch the best game: zumbo --watch-best", HINT_GREY);
+  if (bestRunKept) Centred(26, "W: watch the best game", HINT_GREY);
 }
 
 void DrawTitleRecords(const RecordTable& table) {
@@ -112,20 +112,46 @@ void DrawNewRecordNotice(int rank, int64_t score) {
   PlatDrawText(x, y + LINE + 4, line, NOTICE_YELLOW, 0);
 }
 
-void DrawWatchBanner(bool onTitle) {
-  OwnDrawState own;
-  const char* text = "REPLAY 再生  →: 4x  Space: pause  Q: quit";
-  if (onTitle) {
-    Centred(8, text, HINT_GREY);
-  } else {
-    PlatSetBlendMode(PLAT_BLEND_ALPHA, 160);
-    PlatFillRect(0, 576, 800, 600, BLACK);
-    PlatSetBlendMode(PLAT_BLEND_ALPHA, 255);
-    Centred(580, text, WHITE);
-  }
+// "1:23", game time from frames at 60 a second.
+std::string GameTime(int32_t frames) {
+  char text[32];
+  const int seconds = frames / 60;
+  std::snprintf(text, sizeof text, "%d:%02d", seconds / 60, seconds % 60);
+  return text;
 }
 
-void DrawPauseScreen(bool watching, bool asking) {
+void DrawWatchBanner(const WatchView& view) {
+  OwnDrawState own;
+  char line[160], score[32] = "";
+  if (view.score >= 0) Grouped(view.score, score, sizeof score);
+  const std::string progress = view.score >= 0 ? GameTime(view.gameFrames) + "  " + score : std::string("title");
+  if (view.held)
+    std::snprintf(line, sizeof line, "REPLAY 再生  %s  HELD  Space: play  →: step  Q: quit", progress.c_str());
+  else
+    std::snprintf(line, sizeof line, "REPLAY 再生  %s  x%d  ←→: speed  Space: hold  Q: quit", progress.c_str(),
+                  view.speed);
+  PlatSetBlendMode(PLAT_BLEND_ALPHA, 160);
+  PlatFillRect(0, 576, 800, 600, BLACK);
+  PlatSetBlendMode(PLAT_BLEND_ALPHA, 255);
+  Centred(580, line, WHITE);
+}
+
+void DrawWatchEnd(const WatchView& view) {
+  OwnDrawState own;
+  char line[96], score[32] = "0";
+  if (view.score >= 0) Grouped(view.score, score, sizeof score);
+  PlatSetBlendMode(PLAT_BLEND_ALPHA, 160);
+  PlatFillRect(0, 0, 800, 600, BLACK);
+  PlatSetBlendMode(PLAT_BLEND_ALPHA, 224);
+  PlatFillRect(200, 232, 600, 368, BLACK);
+  PlatSetBlendMode(PLAT_BLEND_ALPHA, 255);
+  Centred(252, "END OF REPLAY  再生終了", WHITE);
+  std::snprintf(line, sizeof line, "score %s   max chain %d   %s", score, view.maxChain, GameTime(view.gameFrames).c_str());
+  Centred(292, line, NOTICE_YELLOW);
+  Centred(332, "press any key", 0xC0C0C0);
+}
+
+void DrawPauseScreen(bool asking) {
   OwnDrawState own;
   PlatSetBlendMode(PLAT_BLEND_ALPHA, 160);
   PlatFillRect(0, 0, 800, 600, BLACK);
@@ -138,5 +164,5 @@ void DrawPauseScreen(bool watching, bool asking) {
     return;
   }
   Centred(268, "PAUSE  ポーズ", WHITE);
-  Centred(308, watching ? "Space: resume ・ Q: quit" : "Esc/P: resume ・ Q: end game", 0xC0C0C0);
+  Centred(308, "Esc/P: resume ・ Q: end game", 0xC0C0C0);
 }

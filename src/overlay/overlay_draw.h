@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "overlay/watch_controls.h"
 #include "records/record_table.h"
 
 // The keys that work, on one quiet line above the title picture; the second
@@ -16,11 +17,14 @@ void DrawTitleRecords(const RecordTable& table);
 void DrawIdleHint();
 // On the game-over sequence of a game that entered the table at rank (0 = best).
 void DrawNewRecordNotice(int rank, int64_t score);
-// The kept frame dimmed, PAUSE and the keys that leave it (a watched run
-// resumes with Space); asking: the question whether to end the game.
-void DrawPauseScreen(bool watching = false, bool asking = false);
-// While a saved run plays: what it is and the keys that steer it.
-void DrawWatchBanner(bool onTitle);
+// The kept frame dimmed, PAUSE and the keys that leave it; asking: the
+// question whether to end the game.
+void DrawPauseScreen(bool asking = false);
+// While a saved run plays: what it is, how far it has come (game time and
+// score) and the keys that steer it.
+void DrawWatchBanner(const WatchView& view);
+// The watched run's end: its game's result, until a key.
+void DrawWatchEnd(const WatchView& view);
 
 // Pixel width of a string in the default font: 8 a half-width character, 16
 // any other.

@@ -96,6 +96,7 @@ void PlatSetDrawTarget(int) {
 void PlatFlip() {
   switch (Plat.mode) {
     case PlatMode::Live:
+      if (PlatFrameUnseen()) break;
       // Fast forward: only the last frame of each group is shown and waited for.
       if (Plat.fastForward > 1 && Plat.frameIndex % Plat.fastForward != Plat.fastForward - 1) break;
       BackendPresent();
@@ -140,6 +141,16 @@ int PlatReadViewerPad() {
 }
 
 void PlatSetFastForward(int factor) { Plat.fastForward = factor < 1 ? 1 : factor; }
+
+void PlatShowFramesFrom(int64_t frame) { Plat.showFrom = frame; }
+
+bool PlatFrameUnseen() { return Plat.mode == PlatMode::Live && Plat.frameIndex < Plat.showFrom; }
+
+void PlatUseLive() {
+  Plat.mode = PlatMode::Live;
+  Plat.watching = false;
+  Plat.script = ScriptedRun{};
+}
 
 bool PlatCaptureBackBuffer(std::vector<uint32_t>& pixels) { return BackendCapture(pixels); }
 

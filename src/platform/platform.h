@@ -111,6 +111,7 @@ enum : uint32_t {
   PLAT_KEY_SPACE = 0x40,        // Space (pauses a watched run)
   PLAT_KEY_YES = 0x80,          // Y, Enter: the answer to a question the overlay asks
   PLAT_KEY_NO = 0x100,          // N
+  PLAT_KEY_WATCH = 0x200,       // W: watch the best game, from the title
 };
 // PLAT_KEY_* newly pressed since the last call. Scripted mode: the run's
 // extraKeys, else 0.
@@ -246,6 +247,15 @@ int PlatReadViewerPad();
 // Live mode: runs factor frames every 1/60 s and shows only the last of each
 // group (1: normal speed).
 void PlatSetFastForward(int factor);
+// Live mode: frames before this one are run as fast as they go, neither shown
+// nor waited for (a watched game that begins minutes into its run); INT64_MAX
+// shows no frame any more.
+void PlatShowFramesFrom(int64_t frame);
+// Whether the frame being run is one of those (its sound is not heard either).
+bool PlatFrameUnseen();
+// Live mode with the player's own input again, after a watched run (call
+// before PlatInit).
+void PlatUseLive();
 
 // Rasterises what has been drawn since the last clear with the real renderer
 // and returns the back buffer as 0xAARRGGBB pixels, 800 x 600, row by row.

@@ -76,6 +76,14 @@ wait_title() {
   wait_until 30 screen_is_white || fail "the game did not open on the title"
 }
 
+# The end of a watched run darkens everything around its panel, even the
+# background beside the well, which is never that dark in play.
+watch_end_shown() {
+  local px
+  px=$(pixel_at 580 240)
+  [ -n "$px" ] && [ $((16#${px:0:2} + 16#${px:2:2} + 16#${px:4:2})) -lt 24 ]
+}
+
 # Waits up to $2 seconds for process $1 to end; its exit code is in EXIT_CODE.
 wait_exit() {
   local pid=$1 limit=$2
