@@ -63,6 +63,19 @@
   window.addEventListener('resize', layout);
   layout();
 
+  // ---- How to play ----------------------------------------------------------
+
+  const helpButton = document.getElementById('help');
+  helpButton.addEventListener('click', () => {
+    // The key H as the game reads it: a press and its release.
+    if (platform()) {
+      platform().touchKey('KeyH', true);
+      platform().touchKey('KeyH', false);
+    }
+    helpButton.blur();
+    canvas.focus();
+  });
+
   // ---- Full screen ------------------------------------------------------------
 
   const root = document.documentElement;

@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "formats/run_script.h"
+#include "overlay/first_start.h"
+#include "overlay/how_to_play.h"
 #include "overlay/overlay_draw.h"
 #include "overlay/watch_controls.h"
 #include "platform/platform.h"
@@ -44,6 +46,7 @@ struct Overlay {
   int64_t frame = -1;          // the frame whose end this is, from 0
   int64_t gameFirstFrame = 0;  // the frame the game now playing began on
   bool watchAsked = false;     // W on the title: the run ends to watch the best game
+  bool welcomeDue = false;     // a new player: How to play opens on the first title frame
 
   // Watching a saved run.
   WatchControls watch;
@@ -62,6 +65,7 @@ void StartRun(void* user) {
   OpenRecordKeeper(o.records, o.options.dataDir, now, o.options.keepFiles);
   o.run = RunScript(RunSeedWord());
   o.runName = RunName(now, PlatProcessId());
+  o.welcomeDue = o.options.welcome && PlayerIsNew(o.options.dataDir);
 }
 
 // The run so far, written out later by the writer thread.
@@ -230,9 +234,15 @@ void AfterMessages(void* user) {
     return;
   }
   const TitleScene* title = CurrentScene.title;
-  if (title && !title->fading && o.records.bestRunKept && (LayerKeys() & PLAT_KEY_WATCH)) {
-    o.watchAsked = true;
-    PlatRequestClose();
+  if (title && !title->fading) {
+    if (o.welcomeDue || (LayerKeys() & PLAT_KEY_HELP)) {
+      if (o.welcomeDue) MarkPlayerWelcomed(o.options.dataDir);
+      o.welcomeDue = false;
+      ShowHowToPlay();
+    } else if (o.records.bestRunKept && (LayerKeys() & PLAT_KEY_WATCH)) {
+      o.watchAsked = true;
+      PlatRequestClose();
+    }
     return;
   }
   // Only a game in play pauses: the title has nothing to hold.

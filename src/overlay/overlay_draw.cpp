@@ -66,7 +66,7 @@ int TextWidth(const char* utf8) {
 
 void DrawTitleHints(bool bestRunKept) {
   OwnDrawState own;
-  Centred(8, "↑↓: choose   Z: start   Esc/P: pause in play", HINT_GREY);
+  Centred(8, "↑↓: choose   Z: start   H: how to play   Esc/P: pause in play", HINT_GREY);
   if (bestRunKept) Centred(26, "W: watch the best game", HINT_GREY);
 }
 
@@ -96,10 +96,13 @@ void DrawTitleRecords(const RecordTable& table) {
 
 void DrawIdleHint() {
   OwnDrawState own;
-  const int x = 448, y = 448;
+  // On the bare background between the panel (down to y 180) and the logo
+  // (from y 430), right of the well (which ends at x 428).
+  const int x = 448, y = 280;
   PlatDrawText(x, y, "←→: move   ↓: faster", WHITE, 0);
-  PlatDrawText(x, y + LINE, "Z/C, X/A: turn", WHITE, 0);
-  PlatDrawText(x, y + 2 * LINE, "Esc/P: pause", WHITE, 0);
+  PlatDrawText(x, y + LINE, "Z/C: turn clockwise", WHITE, 0);
+  PlatDrawText(x, y + 2 * LINE, "X/A: turn counter-clockwise", WHITE, 0);
+  PlatDrawText(x, y + 3 * LINE, "Esc/P: pause", WHITE, 0);
 }
 
 void DrawNewRecordNotice(int rank, int64_t score) {

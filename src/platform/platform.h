@@ -112,6 +112,7 @@ enum : uint32_t {
   PLAT_KEY_YES = 0x80,          // Y, Enter: the answer to a question the overlay asks
   PLAT_KEY_NO = 0x100,          // N
   PLAT_KEY_WATCH = 0x200,       // W: watch the best game, from the title
+  PLAT_KEY_HELP = 0x400,        // H, F1: how to play
 };
 // PLAT_KEY_* newly pressed since the last call. Scripted mode: the run's
 // extraKeys, else 0.

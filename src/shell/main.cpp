@@ -101,12 +101,14 @@ int PlayAndWatch() {
   for (;;) {
     OverlayOptions overlay;
     overlay.dataDir = UserDataDir();
+    overlay.welcome = true;
     ClearFrameLayers();
     AddOverlayLayers(overlay);
     AddLiveSoundLayer();
     const int code = Play();
+    if (code != 0 || !OverlayWatchAsked()) return code;
     const std::string best = BestRunPath(UserDataDir());
-    if (code != 0 || !OverlayWatchAsked() || best.empty()) return code;
+    if (best.empty()) return code;
     const int watchedCode = Watch(best);
     if (watchedCode != 0) return watchedCode;
     PlatUseLive();

@@ -32,8 +32,13 @@ start_display() {
   # games go to a folder of their own, never into the home of whoever runs it.
   XDG_DATA_HOME=$(mktemp -d)
   export XDG_DATA_HOME
+  # A player who has seen How to play: on a first start it opens by itself
+  # over the title (how_to_play_test takes the marker away).
+  seen_how_to_play
   trap cleanup EXIT
 }
+
+seen_how_to_play() { mkdir -p "$XDG_DATA_HOME/zumbo" && : >"$XDG_DATA_HOME/zumbo/welcomed"; }
 
 cleanup() {
   [ -n "${GAME_PID:-}" ] && kill "$GAME_PID" 2>/dev/null || true

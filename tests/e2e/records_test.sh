@@ -11,7 +11,7 @@ first_xvfb=$XVFB_PID
 data_home=$XDG_DATA_HOME
 start_display
 second_display=$DISPLAY
-rmdir "$XDG_DATA_HOME"  # both displays' copies play for one player
+rm -r "$XDG_DATA_HOME"  # both displays' copies play for one player
 export XDG_DATA_HOME=$data_home
 other_pid=
 trap 'kill $other_pid $first_xvfb 2>/dev/null || true; rm -rf "$data_home"; cleanup' EXIT

@@ -114,10 +114,18 @@ async function loudestSince(page, frame, frames) {
                        frame);
 }
 
+// A player who has seen How to play, which opens by itself over the title on
+// a first start: its marker among the player's files in the page's storage.
+function seenHowToPlay() {
+  const folder = 'zumbo:/home/web_user/.local/share/zumbo/';
+  if (localStorage.getItem(folder + 'welcomed') === null) localStorage.setItem(folder + 'welcomed', 'how to play shown\n');
+}
+
 async function open(browser, query, viewport, from = browser) {
   const page = await from.newPage();
   if (viewport) await page.setViewport(viewport);
   await page.evaluateOnNewDocument(listenToSpeakers);
+  await page.evaluateOnNewDocument(seenHowToPlay);
   const errors = [];
   const said = [];  // the console's lines
   page.on('pageerror', (e) => errors.push(String(e)));

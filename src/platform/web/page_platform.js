@@ -33,6 +33,7 @@ var ZumboPlatform = (function () {
     Escape: KEY_PAUSE, KeyP: KEY_PAUSE, Pause: KEY_PAUSE, KeyQ: KEY_QUIT, KeyM: 0x04,
     Minus: 0x08, NumpadSubtract: 0x08, Equal: 0x10, NumpadAdd: 0x10, Space: 0x40,
     KeyY: 0x80, Enter: 0x80, NumpadEnter: 0x80, KeyN: 0x100, KeyW: 0x200,
+    KeyH: 0x400, F1: 0x400,
   };
 
   // A gamepad's stick sets a direction only beyond 35 % of its travel.
