@@ -228,8 +228,10 @@ TEST_F(OverlayTest, TitleShowsHintsAndTheBestFiveAwayFromItsPictures) {
     }
     if (op.kind != DrawKind::Text) continue;
     texts.push_back(op.text);
-    // Above the title picture (y 50) or below the rocking Exit button (y 512).
+    // Above the title picture (y 50) or below the rocking Exit button (y 512),
+    // and clear of the bottom edge.
     EXPECT_TRUE(op.y + 16 <= 50 || op.y >= 512) << op.text << " at y " << op.y;
+    EXPECT_LE(op.y + 16, 594) << op.text;
   }
   auto shown = [&](const std::string& part) {
     for (const std::string& t : texts)
@@ -239,9 +241,10 @@ TEST_F(OverlayTest, TitleShowsHintsAndTheBestFiveAwayFromItsPictures) {
   EXPECT_TRUE(shown("Z: start"));
   EXPECT_TRUE(shown("Esc/P: pause"));
   EXPECT_TRUE(shown("best chain 6"));
-  EXPECT_TRUE(shown("123,900"));
-  EXPECT_TRUE(shown(" 5. "));
-  EXPECT_FALSE(shown(" 6. ")) << "only the best five on the title";
+  EXPECT_TRUE(shown("No.     score  chain        date  length")) << "the columns' headings";
+  EXPECT_TRUE(shown("  123900 ")) << "scores written as the panel writes them";
+  EXPECT_TRUE(shown(" 4. "));
+  EXPECT_FALSE(shown(" 5. ")) << "only the best four on the title";
   EXPECT_FALSE(shown("watch the best")) << "no saved run to watch";
   // The game's blend and clip are in force again for its next frame.
   const DrawOp& blend = withOverlay[withOverlay.size() - 2];

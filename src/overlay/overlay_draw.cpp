@@ -16,9 +16,17 @@ constexpr uint32_t RECORD_INK = 0x404040;
 constexpr uint32_t RECORD_GOLD = 0xB07800;  // the best game's line
 constexpr uint32_t NOTICE_YELLOW = 0xFFE040;
 constexpr int LINE = 16;
-constexpr int TITLE_RECORDS_SHOWN = 5;
+// The table's lines sit a little closer, so that its headings and four games
+// fit between the Exit picture and the window's bottom edge with room to spare.
+constexpr int TABLE_LINE = 15;
+constexpr int TITLE_RECORDS_SHOWN = 4;
 // Below the Exit picture even while it rocks (its corners reach y 512).
-constexpr int TITLE_RECORDS_Y = 516;
+constexpr int TITLE_RECORDS_Y = 514;
+// The table's lines: rank, score, best chain, date, length; 40 characters,
+// centred.
+constexpr const char* TABLE_HEADINGS = "%3s %9s  %5s  %10s  %6s";
+constexpr const char* TABLE_ROW = "%2d. %9s  %5d  %10s  %6s";
+constexpr int TABLE_X = 400 - 40 * 8 / 2;
 
 // Draws with full-strength alpha blending and no clip, then restores what the
 // game had in force.
@@ -38,18 +46,8 @@ void Centred(int y, const char* text, uint32_t colour) {
   PlatDrawText(400 - TextWidth(text) / 2, y, text, colour, 0);
 }
 
-// "12,345,600": scores read at a glance.
-void Grouped(int64_t value, char* out, size_t size) {
-  char digits[32];
-  std::snprintf(digits, sizeof digits, "%" PRId64, value);
-  std::string text;
-  const int n = static_cast<int>(std::string(digits).size());
-  for (int i = 0; i < n; ++i) {
-    if (i > 0 && (n - i) % 3 == 0) text += ',';
-    text += digits[i];
-  }
-  std::snprintf(out, size, "%s", text.c_str());
-}
+// Scores as the panel beside the well writes them: plain digits.
+void Digits(int64_t value, char* out, size_t size) { std::snprintf(out, size, "%" PRId64, value); }
 
 }  // namespace
 
@@ -75,22 +73,24 @@ void DrawTitleRecords(const RecordTable& table) {
   char line[96];
   PlatDrawText(48, TITLE_RECORDS_Y, "記録 RECORDS", RECORD_INK, 0);
   std::snprintf(line, sizeof line, "best chain %d", table.bestChain);
-  PlatDrawText(48, TITLE_RECORDS_Y + LINE, line, RECORD_INK, 0);
+  PlatDrawText(48, TITLE_RECORDS_Y + TABLE_LINE, line, RECORD_INK, 0);
+  std::snprintf(line, sizeof line, TABLE_HEADINGS, "No.", "score", "chain", "date", "length");
+  PlatDrawText(TABLE_X, TITLE_RECORDS_Y, line, HINT_GREY, 0);
   if (table.games.empty()) {
-    PlatDrawText(240, TITLE_RECORDS_Y, "no games yet", HINT_GREY, 0);
+    PlatDrawText(TABLE_X, TITLE_RECORDS_Y + TABLE_LINE, "no games yet", HINT_GREY, 0);
     return;
   }
   for (int i = 0; i < TITLE_RECORDS_SHOWN && i < static_cast<int>(table.games.size()); ++i) {
     const GameRecord& game = table.games[i];
-    char score[32], date[16] = "";
-    Grouped(game.score, score, sizeof score);
+    char score[32], date[16] = "", length[16];
+    Digits(game.score, score, sizeof score);
     const time_t when = static_cast<time_t>(game.date);
     struct tm local {};
     if (localtime_r(&when, &local)) std::strftime(date, sizeof date, "%Y-%m-%d", &local);
     const int seconds = game.frames / 60;
-    std::snprintf(line, sizeof line, "%2d. %11s  chain %2d  %s  %3d:%02d", i + 1, score, game.maxChain, date,
-                  seconds / 60, seconds % 60);
-    PlatDrawText(224, TITLE_RECORDS_Y + LINE * i, line, i == 0 ? RECORD_GOLD : RECORD_INK, 0);
+    std::snprintf(length, sizeof length, "%d:%02d", seconds / 60, seconds % 60);
+    std::snprintf(line, sizeof line, TABLE_ROW, i + 1, score, game.maxChain, date, length);
+    PlatDrawText(TABLE_X, TITLE_RECORDS_Y + TABLE_LINE * (i + 1), line, i == 0 ? RECORD_GOLD : RECORD_INK, 0);
   }
 }
 
@@ -107,11 +107,17 @@ void DrawIdleHint() {
 
 void DrawNewRecordNotice(int rank, int64_t score) {
   OwnDrawState own;
-  char line[64], grouped[32];
-  Grouped(score, grouped, sizeof grouped);
+  char line[64], digits[32];
+  Digits(score, digits, sizeof digits);
   const int x = 448, y = 224;
-  PlatDrawText(x, y, rank == 0 ? "NEW RECORD! 新記録" : "NEW RECORD  記録入り", NOTICE_YELLOW, 0);
-  std::snprintf(line, sizeof line, "No. %d  %s", rank + 1, grouped);
+  // Only the best game of all is a new record; the others have a place.
+  if (rank == 0) {
+    PlatDrawText(x, y, "NEW RECORD! 新記録", NOTICE_YELLOW, 0);
+  } else {
+    std::snprintf(line, sizeof line, "No. %d in your records", rank + 1);
+    PlatDrawText(x, y, line, NOTICE_YELLOW, 0);
+  }
+  std::snprintf(line, sizeof line, "得点%9s", digits);
   PlatDrawText(x, y + LINE + 4, line, NOTICE_YELLOW, 0);
 }
 
@@ -126,7 +132,7 @@ std::string GameTime(int32_t frames) {
 void DrawWatchBanner(const WatchView& view) {
   OwnDrawState own;
   char line[160], score[32] = "";
-  if (view.score >= 0) Grouped(view.score, score, sizeof score);
+  if (view.score >= 0) Digits(view.score, score, sizeof score);
   const std::string progress = view.score >= 0 ? GameTime(view.gameFrames) + "  " + score : std::string("title");
   if (view.held)
     std::snprintf(line, sizeof line, "REPLAY 再生  %s  HELD  Space: play  →: step  Q: quit", progress.c_str());
@@ -142,7 +148,7 @@ void DrawWatchBanner(const WatchView& view) {
 void DrawWatchEnd(const WatchView& view) {
   OwnDrawState own;
   char line[96], score[32] = "0";
-  if (view.score >= 0) Grouped(view.score, score, sizeof score);
+  if (view.score >= 0) Digits(view.score, score, sizeof score);
   PlatSetBlendMode(PLAT_BLEND_ALPHA, 160);
   PlatFillRect(0, 0, 800, 600, BLACK);
   PlatSetBlendMode(PLAT_BLEND_ALPHA, 224);

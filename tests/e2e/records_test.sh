@@ -17,11 +17,12 @@ other_pid=
 trap 'kill $other_pid $first_xvfb 2>/dev/null || true; rm -rf "$data_home"; cleanup' EXIT
 data="$XDG_DATA_HOME/zumbo"
 
-# Whether the strip where the best game's line ends (right of "no games yet")
+# Whether the strip where the best game's line ends (right of "no games yet",
+# below the headings)
 # holds any ink.
 record_line_shown() {
   local strip
-  strip=$(import -window "$WINDOW" -crop 150x16+430+516 -depth 8 txt:- 2>/dev/null | tail -n +2)
+  strip=$(import -window "$WINDOW" -crop 150x12+430+532 -depth 8 txt:- 2>/dev/null | tail -n +2)
   [ -n "$strip" ] || fail "no screenshot of the title"
   grep -qv '#FFFFFF' <<<"$strip"
 }
