@@ -189,5 +189,7 @@ void ShowHowToPlay() {
   }
   PlatDrawKeptFrame();
   PlatSetSoundPaused(false);
+  int x = 0, y = 0;
+  PlatTakeClick(&x, &y);  // a click on the screen is no click on the title's menu
   for (int32_t b : blocks) PlatReleasePicture(b);
 }

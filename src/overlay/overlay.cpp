@@ -10,6 +10,7 @@
 #include "overlay/watch_controls.h"
 #include "platform/platform.h"
 #include "puzzle/puzzle_scene.h"
+#include "rules/input_bits.h"
 #include "records/record_keeper.h"
 #include "records/record_store.h"
 #include "shell/frame_layers.h"
@@ -189,6 +190,21 @@ void Pause() {
   PlatSetSoundPaused(false);
 }
 
+// A click on START or EXIT: the pad presses a player would make to choose
+// it (the cursor moved there, then the first button), fed to the next frames'
+// pad reads, so a saved run replays the click as those presses.
+void FollowTitleClick(const TitleScene& title, int x, int y) {
+  // The entries' pictures, 232 x 80, centred on (400, 350) and (400, 450).
+  if (x < 400 - 116 || x >= 400 + 116) return;
+  int entry = -1;
+  if (y >= 350 - 40 && y < 350 + 40) entry = 0;
+  if (y >= 450 - 40 && y < 450 + 40) entry = 1;
+  if (entry < 0) return;
+  const int move = entry == title.cursor ? 0 : entry == 0 ? PAD_UP : PAD_DOWN;
+  const int presses[] = {move, PAD_BUTTON1, PAD_BUTTON1, 0};
+  PlatFeedPad(move ? presses : presses + 1, move ? 4 : 3);
+}
+
 // The end of a frame of a watched run: frames before the watched game run
 // unseen; its first frame is held until the viewer lets it go; its last (or
 // the run's) stays with the end screen until a key.
@@ -233,6 +249,9 @@ void AfterMessages(void* user) {
     Watching(o);
     return;
   }
+  // Clicks count only on the title's menu; one elsewhere is dropped.
+  int clickX = 0, clickY = 0;
+  const bool clicked = PlatTakeClick(&clickX, &clickY);
   const TitleScene* title = CurrentScene.title;
   if (title && !title->fading) {
     if (o.welcomeDue || (LayerKeys() & PLAT_KEY_HELP)) {
@@ -242,6 +261,8 @@ void AfterMessages(void* user) {
     } else if (o.records.bestRunKept && (LayerKeys() & PLAT_KEY_WATCH)) {
       o.watchAsked = true;
       PlatRequestClose();
+    } else if (clicked) {
+      FollowTitleClick(*title, clickX, clickY);
     }
     return;
   }

@@ -118,6 +118,7 @@ int PlatProcessMessages() {
   if ((Plat.mode == PlatMode::Scripted || Plat.watching) && Plat.script.endGameAt)
     endGame = endGame || Plat.script.endGameAt(Plat.script.user, Plat.frameIndex);
   if (result == 0 && endGame) result = PLAT_MESSAGES_END_GAME;
+  if (!Plat.fedPad.empty()) Plat.fedPad.erase(Plat.fedPad.begin());
   ++Plat.frameIndex;
   return result;
 }
@@ -125,9 +126,14 @@ int PlatProcessMessages() {
 int PlatReadPad(int selector) {
   // The frame that ends the game reads no pad, as its script entry says.
   if (Plat.endGameAsked) return 0;
-  if (Plat.mode == PlatMode::Scripted || Plat.watching) return ScriptedPad(selector);
-  return BackendReadPad(selector);
+  const int fed = Plat.fedPad.empty() ? 0 : Plat.fedPad.front();
+  if (Plat.mode == PlatMode::Scripted || Plat.watching) return ScriptedPad(selector) | fed;
+  return BackendReadPad(selector) | fed;
 }
+
+void PlatFeedPad(const int* words, int count) { Plat.fedPad.assign(words, words + count); }
+
+bool PlatTakeClick(int* x, int* y) { return Plat.mode != PlatMode::Scripted && BackendTakeClick(x, y); }
 
 void PlatUseWatch(const ScriptedRun& run) {
   Plat.mode = PlatMode::Live;

@@ -117,6 +117,13 @@ enum : uint32_t {
 // PLAT_KEY_* newly pressed since the last call. Scripted mode: the run's
 // extraKeys, else 0.
 uint32_t PlatReadExtraKeys();
+// The last click of the main mouse button (or tap) since the last call, in
+// back-buffer pixels; false when there was none (always in scripted mode).
+bool PlatTakeClick(int* x, int* y);
+// Pad words the player's click stands for: from the next frame on, each pad
+// read of a frame adds the next of these to the keyboard and joypad, one a
+// frame, as keys pressed in those frames would (the saved run records them).
+void PlatFeedPad(const int* words, int count);
 
 // Keeps a copy of the frame just flipped and of the blend and clip in force;
 // call between PlatFlip and PlatClear.

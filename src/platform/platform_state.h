@@ -62,7 +62,8 @@ struct PlatformState {
   ScriptedRun script;
   bool watching = false;     // live, with the game's input from script
   int fastForward = 1;
-  int64_t showFrom = 0;      // live: frames before this are run unseen (PlatShowFramesFrom)
+  int64_t showFrom = 0;
+  std::vector<int> fedPad;   // live: pad words of a click, one a frame (PlatFeedPad)      // live: frames before this are run unseen (PlatShowFramesFrom)
   bool scriptStop = false;   // the observer asked to end the run
 
   FramePacer pacer;

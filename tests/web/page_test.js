@@ -261,7 +261,12 @@ async function touchRun(browser, work) {
                                       { width: 480, height: 800, hasTouch: true, isMobile: true });
   assert.strictEqual(await page.evaluate(() => document.getElementById('touch').hidden), false,
                      'a touch screen shows the buttons');
-  await tap(page, 'Turn Z and confirm');
+  // A tap on START (its picture is centred on (400, 350) of the game's 800 x
+  // 600) is the pad presses that choose it; the native replay below plays them.
+  const screen = await (await page.$('#screen')).boundingBox();
+  await page.touchscreen.touchStart(screen.x + screen.width / 2, screen.y + screen.height * 350 / 600);
+  await waitFrames(page, 2);
+  await page.touchscreen.touchEnd();
   await page.waitForFunction(() => window.zumboTest.scene() === 'puzzle', { timeout: WAIT_MS });
   await waitFrames(page, 5);
 

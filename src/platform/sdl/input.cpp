@@ -123,8 +123,11 @@ int SDLCALL WatchKeys(void*, SDL_Event* event) {
         input.held[scancode] = false;
       } else if (!event->key.repeat) {
         input.held[scancode] = true;
+        // Alt+Enter switches full screen: it answers nothing.
+        const bool altEnter = (event->key.keysym.mod & KMOD_ALT) &&
+                              (scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER);
         for (const KeyBit& key : EXTRA_KEYS)
-          if (key.scancode == static_cast<SDL_Scancode>(scancode)) input.extraKeys |= key.bit;
+          if (key.scancode == static_cast<SDL_Scancode>(scancode) && !altEnter) input.extraKeys |= key.bit;
       }
       break;
     }
