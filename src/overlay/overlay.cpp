@@ -25,6 +25,9 @@ constexpr int IDLE_HINT_FRAMES = 600;
 // While paused the screen is shown again at least this often (ms), for a
 // window system that lost what it showed.
 constexpr int PAUSE_WAKE_MS = 250;
+// A sound key's volume bar shows this long (1 s).
+constexpr int VOLUME_BAR_FRAMES = 60;
+constexpr uint32_t SOUND_KEYS = PLAT_KEY_SOUND | PLAT_KEY_VOLUME_DOWN | PLAT_KEY_VOLUME_UP;
 
 // The overlay's one record: the options it was added with, and the run's
 // state, which StartRun resets.
@@ -48,6 +51,7 @@ struct Overlay {
   int64_t gameFirstFrame = 0;  // the frame the game now playing began on
   bool watchAsked = false;     // W on the title: the run ends to watch the best game
   bool welcomeDue = false;     // a new player: How to play opens on the first title frame
+  int volumeBarFrames = 0;     // frames the volume bar still shows
 
   // Watching a saved run.
   WatchControls watch;
@@ -123,10 +127,21 @@ WatchView WatchNow(const Overlay& o) {
   return view;
 }
 
+void DrawVolume(const Overlay& o) {
+  bool on = false;
+  int volume = 0;
+  o.options.soundLevel(&on, &volume);
+  DrawVolumeBar(on, volume);
+}
+
 void BeforeFlip(void* user) {
   Overlay& o = *static_cast<Overlay*>(user);
   o.sceneAtFlip = SceneId;
   FollowRecordSaves(o.records);
+  if (o.volumeBarFrames > 0 && o.options.soundLevel) {
+    --o.volumeBarFrames;
+    DrawVolume(o);
+  }
   if (const TitleScene* title = CurrentScene.title) {
     // The fade to the game whitens everything; the overlay goes with it.
     if (!title->fading) {
@@ -158,20 +173,23 @@ Answer AnswerIn(uint32_t keys, int padPressed) {
 // Holds the game at the end of this frame until the player resumes, or ends
 // the game (Q, then yes): no frame advances and the generator is not stepped
 // meanwhile.
-void Pause() {
+void Pause(const Overlay& o) {
   PlatSetSoundPaused(true);
   PlatKeepFrame();
   bool asking = false;
+  bool soundKeys = false;  // the volume bar shows from the first sound key on
   int padHeld = PlatReadViewerPad();
   for (;;) {
     PlatDrawKeptFrame();
     DrawPauseScreen(asking);
+    if (soundKeys && o.options.soundLevel) DrawVolume(o);
     if (PlatShowAndWait(PAUSE_WAKE_MS) < 0) break;  // closed: the frame end sees it next
     const uint32_t keys = PlatReadExtraKeys();
     const int pad = PlatReadViewerPad();
     const int padPressed = pad & ~padHeld;
     padHeld = pad;
     RunLayersPausedKeys(keys);
+    soundKeys = soundKeys || (keys & SOUND_KEYS);
     if (asking) {
       const Answer answer = AnswerIn(keys, padPressed);
       if (answer == Answer::Yes) {
@@ -249,6 +267,7 @@ void AfterMessages(void* user) {
     Watching(o);
     return;
   }
+  if (LayerKeys() & SOUND_KEYS) o.volumeBarFrames = VOLUME_BAR_FRAMES;
   // Clicks count only on the title's menu; one elsewhere is dropped.
   int clickX = 0, clickY = 0;
   const bool clicked = PlatTakeClick(&clickX, &clickY);
@@ -270,7 +289,7 @@ void AfterMessages(void* user) {
   const PuzzleScene* game = CurrentScene.puzzle;
   if (o.options.pause && game && SceneId == SCENE_PUZZLE && game->running &&
       (LayerKeys() & (PLAT_KEY_PAUSE | PLAT_KEY_AWAY))) {
-    Pause();
+    Pause(o);
   }
 }
 

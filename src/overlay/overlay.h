@@ -12,6 +12,8 @@ struct OverlayOptions {
   bool pause = true;        // the pause keys and screen
   bool recordRun = true;    // the run is written down and saved beside the records
   bool welcome = false;     // How to play opens by itself on a player's first start
+  // The sound setting, for the volume bar the sound keys show; null: no bar.
+  void (*soundLevel)(bool* on, int* volume) = nullptr;
   bool watching = false;    // a saved run plays: the viewer's speeds, hold and step, its end screen
   // Watching: the frame the watched game begins on (earlier frames run
   // unseen; the watching ends with that game), or -1 to watch the whole run.

@@ -160,6 +160,18 @@ void DrawWatchEnd(const WatchView& view) {
   Centred(332, "press any key", 0xC0C0C0);
 }
 
+void DrawVolumeBar(bool on, int volume) {
+  OwnDrawState own;
+  PlatSetBlendMode(PLAT_BLEND_ALPHA, 176);
+  PlatFillRect(12, 566, 208, 594, BLACK);
+  PlatSetBlendMode(PLAT_BLEND_ALPHA, 255);
+  PlatDrawText(18, 572, on ? "VOL" : "OFF", WHITE, 0);
+  for (int i = 0; i < 10; ++i) {
+    const int x = 56 + i * 14;
+    PlatFillRect(x, 573, x + 12, 587, on && i < volume ? WHITE : 0x505050);
+  }
+}
+
 void DrawPauseScreen(bool asking) {
   OwnDrawState own;
   PlatSetBlendMode(PLAT_BLEND_ALPHA, 160);

@@ -20,6 +20,9 @@ void DrawNewRecordNotice(int rank, int64_t score);
 // The kept frame dimmed, PAUSE and the keys that leave it; asking: the
 // question whether to end the game.
 void DrawPauseScreen(bool asking = false);
+// What the sound keys set: on or off, and the volume of 10, in a small bar
+// at the bottom left.
+void DrawVolumeBar(bool on, int volume);
 // While a saved run plays: what it is, how far it has come (game time and
 // score) and the keys that steer it.
 void DrawWatchBanner(const WatchView& view);

@@ -102,6 +102,7 @@ int PlayAndWatch() {
     OverlayOptions overlay;
     overlay.dataDir = UserDataDir();
     overlay.welcome = true;
+    overlay.soundLevel = LiveSoundLevel;
     ClearFrameLayers();
     AddOverlayLayers(overlay);
     AddLiveSoundLayer();

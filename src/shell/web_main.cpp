@@ -128,6 +128,7 @@ int main() {
   // A saved run is for watching with the desktop game; the page keeps none.
   overlay.recordRun = false;
   overlay.welcome = true;
+  overlay.soundLevel = LiveSoundLevel;
   PageRestoreUserFiles(overlay.dataDir.c_str());
   AddOverlayLayers(overlay);
   // The sounds are made over the first frames (the generator's work would

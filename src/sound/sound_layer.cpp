@@ -150,6 +150,11 @@ void AddLiveSoundLayer(SoundSource source) {
                            .user = &live});
 }
 
+void LiveSoundLevel(bool* on, int* volume) {
+  *on = live.settings.on;
+  *volume = live.settings.volume;
+}
+
 void AddSoundRecordingLayer(SoundRecording& recording) {
   recorded.recording = &recording;
   AddFrameLayer(FrameLayer{.startRun = RecordStartRun, .beforeFlip = RecordBeforeFlip, .user = &recorded});

@@ -33,15 +33,23 @@ px=$(pixel_at 400 258)
 
 # The sound keys work under the pause screen too: applied and kept at once.
 setting="$XDG_DATA_HOME/zumbo/sound"
+above_bar=$(SHOT_CROP=800x560+0+0 shot)
 press m
 wait_until 10 grep -qx "sound off" "$setting" || fail "M under the pause screen kept no 'sound off'"
 press minus
 wait_until 10 grep -qx "volume 6" "$setting" || fail "- under the pause screen kept no lower volume"
 grep -qx "sound on" "$setting" || fail "a volume key under the pause screen did not switch sound on"
-[ "$(shot)" = "$paused" ] || fail "a sound key moved the game under the pause screen"
+# The volume bar at the bottom left: six of its ten marks lit.
+wait_until 10 test "$(pixel_at 132 580)" = FFFFFF || fail "no volume bar: mark 6 is $(pixel_at 132 580)"
+[ "$(pixel_at 146 580)" = 505050 ] || fail "the volume bar shows more than 6: mark 7 is $(pixel_at 146 580)"
+[ "$(SHOT_CROP=800x560+0+0 shot)" = "$above_bar" ] || fail "a sound key moved the game under the pause screen"
 
 press Escape
 moves || fail "the game did not go on after the second Escape"
+# In play the bar goes a second after the last sound key.
+press equal
+wait_until 10 test "$(pixel_at 146 580)" = FFFFFF || fail "no volume bar in play after +"
+wait_until 10 test "$(pixel_at 146 580)" != FFFFFF || fail "the volume bar stayed"
 
 press p
 settles 1 || fail "P did not pause"

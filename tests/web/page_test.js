@@ -310,13 +310,20 @@ async function touchLayout(page) {
         const r = element.getBoundingClientRect();
         return { left: r.left, top: r.top, right: r.right, bottom: r.bottom };
       };
-      const buttons = [...document.querySelectorAll('#touch button, #fullscreen')].filter((b) => !b.hidden);
-      return { canvas: box(document.getElementById('screen')), buttons: buttons.map(box),
-               width: window.innerWidth, height: window.innerHeight };
+      const buttons = [...document.querySelectorAll('#touch button, #fullscreen, #help')].filter((b) => !b.hidden);
+      const screen = document.getElementById('screen');
+      return { canvas: box(screen), buttons: buttons.map(box),
+               width: window.innerWidth, height: window.innerHeight,
+               scaling: screen.dataset.scaling, rendering: screen.style.imageRendering,
+               devicePixels: screen.getBoundingClientRect().width * (window.devicePixelRatio || 1) / 800 };
     });
     const where = `${width}x${height}`;
     const { canvas } = seen;
-    assert.strictEqual(seen.buttons.length, 7, `${where}: the buttons are shown`);
+    assert.strictEqual(seen.buttons.length, 8, `${where}: the buttons are shown`);
+    // Whole device pixels a game pixel, or smooth scaling: never blocky at a fraction.
+    const whole = Math.abs(seen.devicePixels - Math.round(seen.devicePixels)) < 1e-3 && seen.devicePixels >= 1;
+    assert.strictEqual(seen.scaling, whole ? 'whole' : 'smooth', `${where}: ${seen.devicePixels} device pixels a pixel`);
+    if (!whole) assert.strictEqual(seen.rendering, 'auto', `${where}: a fractional scale is drawn smoothly`);
     for (const b of seen.buttons) {
       const apart = b.right <= canvas.left || b.left >= canvas.right || b.bottom <= canvas.top || b.top >= canvas.bottom;
       assert(apart, `${where}: a button ${JSON.stringify(b)} lies over the picture ${JSON.stringify(canvas)}`);
