@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The whole set-up is `make run` and `make test`.
 .PHONY: all deps game everything run test test-asan test-tsan bench soak pictures sounds fuzz install deb web serve clean
 

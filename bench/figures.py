@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The table of the game's figures, each beside its goal.
 
     figures.py [--out FILE] PATH...

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Frames per second of the replay tool over long scripted games.
 #   bench/puzzle_replay.sh [--figures FILE] [BUILD_DIR] [FRAMES] [RUNS]
 # The script comes from bench/puzzle_script.py (about 18 games in 200000

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes a long replay script that plays the puzzle without looking at it.
 
     puzzle_script.py FRAMES [SEED] > game.script

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a frame costs the software renderer: the title's frame drawn whole,
 // and only the part a rocking entry changes, as the live window does.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // FindMatches and DropStep beside the literal readings of their rules
 // (the rescan and the upward search the tests check them against), on the
 // boards that cost the most. Each iteration copies the board first; both

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The mixer's cost: one 512-sample block (what the audio thread asks for
 // every 10.7 ms) with a few voices and with every voice busy. The share of
 // one core is the time per block over 10.7 ms.

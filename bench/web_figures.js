@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's figures in Debian's headless Chromium: what it costs to fetch
 // (gzip), how soon the title shows, the game's frame period in the browser
 // and the CPU the browser's processes use on the title and in play.

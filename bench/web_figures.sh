@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The page's figures in headless Chromium (web_figures.js) over build/web/
 # (make web), puppeteer-core installed into BUILD_DIR by the tests' script.
 #   bench/web_figures.sh BUILD_DIR [--figures FILE]

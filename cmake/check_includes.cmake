@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Run as a build step (cmake -P): refuses any #include "../..." or <../...>
 # in the sources under ROOT/FOLDERS, naming each file and line, and touches
 # STAMP when there is none.

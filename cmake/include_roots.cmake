@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Every library sees only the folders it may use. No source folder is an
 # include folder: each library gets a root generated in the build tree that
 # holds links to just the permitted folders (or single headers), so an include

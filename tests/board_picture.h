@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Boards written as pictures, one string per row: '.' empty, '0'..'5' a
 // block, 'a'..'f' a marked block of colour 0..5 (the replay tool's rows).
 #pragma once

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The programs at the edges of what they are given, as the player and a
 # hostile file meet them: a FIFO where a file should be is refused at once,
 # never waited on; a path is shown quoted; a saved run with nothing to watch

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Many games in one run, and windows closed at any frame: every picture is
 // released, nothing leaks (the sanitizer build checks the heap at exit), and
 // the heap after a hundred games is what it was after one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "damage_proof.h"
 
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The proof of the screen updates. Live, the software path redraws only the
 // part of a frame that can differ from the frame shown before it, over that
 // frame's pixels. Here every frame is drawn twice with the real renderer:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Redrawing only the damage over the shown frame gives the same picture as
 // redrawing everything: on every frame of the scenario scripts, and on random
 // programs of drawing operations.

@@ -1,7 +1,8 @@
-// The correctly rounded sine and cosine (the browser build's cosine, and its
-// sine past where it reproduces the desktop's), natively: correctly rounded
-// (against quad precision) over every angle the title makes in ten million
-// frames, and never more than an ulp from this machine's C library.
+// SPDX-License-Identifier: MIT
+// The correctly rounded sine and cosine (the title's sine on every build):
+// correctly rounded (against quad precision) over every angle the title makes
+// in ten million frames, and never more than an ulp from this machine's C
+// library.
 #include <gtest/gtest.h>
 #include <quadmath.h>
 
@@ -10,7 +11,7 @@
 #include <cstring>
 #include <limits>
 
-#include "platform/web/exact_trig.h"
+#include "maths/exact_trig.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ TEST(ExactTrig, TitleAnglesOverTenMillionFrames) {
 TEST(ExactTrig, TurnedPictureAngles) {
   Tally t;
   for (int32_t k = 0; k <= 1'000'000; ++k) {
-    const double angle = std::sin(k / 10.0) / 5.0;
+    const double angle = ExactSin(k / 10.0, std::sin) / 5.0;
     Check(angle, ExactSin(angle, std::sin), std::sin(angle), QuadSin, t);
     Check(angle, ExactCos(angle, std::cos), std::cos(angle), QuadCos, t);
   }

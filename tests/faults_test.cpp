@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game keeps running whatever is wrong with its pictures: a missing
 // folder, a missing or damaged picture, an archive without a member. Each
 // failed picture simply draws nothing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every committed fuzzing input, seeds and regressions alike, replayed through
 // the fuzz targets' own entry points: no crash, no broken promise of the
 // loaders, and under the asan preset no leak. The seeds are also held to what

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pad read against SDL itself: key events pushed into the real queue and
 // SDL's virtual joysticks, with the dummy video driver and no window.
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The soak's checker must notice each kind of broken frame.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // FindMatches read word for word: two scans of the whole grid that start
 // over from column 0 after every single mark. Slow on a crowded well; kept
 // as the reference the fast one is checked and measured against.

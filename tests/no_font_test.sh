@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Without any font the game still runs: text is not drawn, and one clear
 # line says which package to install.
 set -euo pipefail

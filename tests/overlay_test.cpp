@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The layer around the game in scripted runs: the pause holds the game's frame
 // and its generator, the title shows hints and records away from its
 // pictures, a game that enters the table gets its notice, and the run it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page backend's browser half (src/platform/web/page_platform.js) under
 // node, with the browser's few objects it touches stood in for: the frame
 // clock against displays of many rates and a stall, and the keys.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Picture files: PNG decoding of good and hostile bytes, the archive rule,
 // bounded reading. PNGs are built here chunk by chunk so that every header
 // field and checksum can be set exactly; archives are made with `zip`.

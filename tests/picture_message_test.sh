@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A picture that cannot be loaded is named on stderr once a run, with the
 # places looked in and the reason; a game whose pictures are nowhere says so
 # first, in words a player can act on.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The committed pictures, window icon and desktop icons are exactly what the
 # generator draws: same bytes every run, and none left stale after the art
 # changed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The committed pictures fit the places the game draws them in: sizes,
 // transparency, colours that part, and the dark ground the white figures
 // and the blocks rely on.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real renderer without a window: pixels read back after drawing.
 #include <gtest/gtest.h>
 #include <png.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a player keeps is never lost or waited on: one row for each way it
 // was seen to be, each row in a process of its own that is ended when it
 // hangs. The disk calls are watched from inside: this program's own fsync and

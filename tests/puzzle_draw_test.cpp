@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game screen as the drawing operations of scripted games, and the
 // pixels of a rendered mid-game and game-over frame.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "puzzle_driver.h"
 
 #include <cstdio>

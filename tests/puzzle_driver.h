@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scripted games for the puzzle's tests: the whole program in-process, the
 // title passed with Start at once, pad words by frame of the game, and a look
 // at every frame at its flip, where a test may set up the board (and the

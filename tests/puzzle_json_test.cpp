@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The replay tool's puzzle object, on frames of a scripted game.
 #include <gtest/gtest.h>
 

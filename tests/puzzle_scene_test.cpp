@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The puzzle's flow as scripted games: spawn, lock, settling, matching with
 // its blink, chains and score, game over and the way back to the title.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Random boards for the reference checks: sparse and crowded, few colours
 // and many, stacked from the floor or scattered, with stray marks and fall
 // heights, walls always intact.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The walk both backends rasterise by: what it hands a backend, and in what
 // order, for the sticky blend strength and clip, their cutting to the screen
 // and the redrawn area, and the drawings it holds back.

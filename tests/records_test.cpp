@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The records table, its file and the saved runs: order, strict reading, and
 // what happens to files that cannot be read or folders that cannot be written.
 #include "formats/run_script.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The replay tool as other programs use it: exit codes, lines, errors.
 set -euo pipefail
 REPLAY=$1

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The game itself must not change: the replay tool's output over the scenario
 # scripts of tests/replay_golden/ matches the hashes recorded there, byte for
 # byte. After a deliberate change of the game, rewrite them with

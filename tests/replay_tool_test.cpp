@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The replay tool's script, options and JSON: its output is a contract.
 #include <gtest/gtest.h>
 

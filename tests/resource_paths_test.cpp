@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the data folder is found: the places derived from the executable's
 // real path, and the first place holding the folder or its archive wins.
 #include "platform/resource_paths.h"

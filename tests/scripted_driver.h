@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the whole program in scripted mode inside a test: pad words and closes
 // per frame, and a look at every frame at its flip.
 #pragma once

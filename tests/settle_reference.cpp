@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "settle_reference.h"
 
 int32_t DropStepBySearch(Board& board) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DropStep read word for word: every empty cell searches upward for the
 // nearest block. The reference the two-cursor DropStep is checked against.
 #pragma once

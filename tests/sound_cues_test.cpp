@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cue watcher: which frame-to-frame changes of the scene records are heard.
 #include <gtest/gtest.h>
 

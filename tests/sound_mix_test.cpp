@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The mixer, the sound files' reader and the player's sound setting.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A folder of one test's own under /tmp, removed with all it holds afterwards.
 #pragma once
 

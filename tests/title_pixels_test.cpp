@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rocking menu entry as drawn in frames of the title, against stored
 // pictures of those frames: a faster way of turning it may round differently,
 // but by no more than one level per channel anywhere. After a deliberate

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The title menu, run as the whole program in scripted mode.
 #include <gtest/gtest.h>
 #include <png.h>

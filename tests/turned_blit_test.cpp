@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Turned pictures: the wide kernel must give exactly the pixels of the
 // narrow one, and no kernel may write outside the clip.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The player's files: where they go, and writes that are never half done.
 #include "userdata/user_files.h"
 #include "temp_dir.h"

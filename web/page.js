@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page around the game's canvas: the canvas scaled to the window
 // (letterboxed, crisp), the full-screen button, the on-screen buttons of a
 // touch screen, what the page says when the game ends or fails, and the

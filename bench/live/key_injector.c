@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Presses a key through XTEST and prints the CLOCK_MONOTONIC time of each
 // press, read right before the fake event, so the live run's present times
 // and these share one clock.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Figures of a live run of the real game in a real window under Xvfb.
 
     live_run.py BUILD_DIR [--runs N] [--seconds S] [--presses P] [--breakdown] [--figures FILE]

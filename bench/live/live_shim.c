@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Preloaded into a live run of the game to time it from the outside: the
 // game itself keeps no clock of its own and writes no files.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The least a 60 Hz animation in an SDL window costs on this machine: a
  * window that pumps its events once a frame, changes one rectangle the size
  * of the title's rocking entry and presents it through SDL's window surface,

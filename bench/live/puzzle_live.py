@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """CPU of the real game in the puzzle scene, in a real window under Xvfb,
 with the live shim preloaded (see live_run.py).
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Figures of the game's sound in a live run: the real game in a real window
 under Xvfb, its sound going to a private PulseAudio with a null sink.
 

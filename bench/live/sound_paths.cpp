@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The same cues played two ways through the same SDL audio device (mono,
 // 16-bit, 48 kHz, 512-sample blocks): our mixer in SDL's callback, or
 // SDL2_mixer's channels. A third way opens the device and plays nothing, the

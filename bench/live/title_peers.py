@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The first screen of Zumbo beside two other falling-block games, one run.
 
     title_peers.py BUILD_DIR [--runs N] [--settle S] [--seconds S] [--no-install] [--figures FILE]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "formats/frame_json.h"
 
 #include "puzzle/puzzle_scene.h"

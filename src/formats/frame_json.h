@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One frame of a scripted run as the replay tool prints it.
 #pragma once
 

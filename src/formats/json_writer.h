@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small JSON writer for the replay tool's one-line objects: no spaces,
 // numbers as the format wants them (whole numbers as integers, others in
 // their shortest round-trip form), strings escaped.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "formats/quote.h"
 
 std::string QuoteForMessage(std::string_view text, size_t maxBytes) {

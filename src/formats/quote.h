@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Outside text shown in a message, made safe to print.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "formats/run_script.h"
 
 #include <charconv>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The run script: one pad word per frame, runs of equal words as HEX*COUNT,
 // "close" for a frame whose message processing reports the window closed,
 // "endgame" for one whose message processing reports that the player ended

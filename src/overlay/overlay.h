@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Everything around the game that a player sees or keeps: the pause, hints,
 // records on the title and the "new record" notice, the records file and the
 // saved runs. Frame layers only: they read the game's state and never write

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the overlay puts on top of the game's finished frame. Each function
 // draws with its own blend and clip and hands back the ones it found, so the
 // game's next frame starts exactly as it would have without the overlay.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fixed list of functions every backend implements (sdl/: SDL2 and the
 // libraries beside it; web/: the browser's APIs through emscripten). The
 // core — platform.cpp, draw.cpp, pictures.cpp, scripted.cpp, damage.cpp,

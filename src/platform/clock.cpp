@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Implements: the calendar seconds and process id that seed the generator, and
 // the seed a scripted or watched run gives instead. A scripted run's calendar
 // stands still at its seed, so its runs and records are named the same each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Implements: which part of the screen a frame can change against the frame
 // shown before it, from the two lists of drawing operations. A redraw and a
 // present of only that part keep a software-rendered frame cheap: on the

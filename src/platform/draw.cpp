@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Implements: the drawing calls of the game, recorded in order into the
 // frame's list; blend and clip as sticky state. The list is rasterised at the
 // flip (live), handed to the observer (scripted), or on a capture (tests).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Implements: 60 Hz deadlines, absolute sleeps, restart after stalls.
 // Does not: spin-wait, or trust any display's vsync.
 #include "platform/frame_pacer.h"

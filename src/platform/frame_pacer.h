@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Frame pacing against absolute deadlines on the monotonic clock: frames of
 // exactly 1/60 s on average, no drift, no spinning, and no burst of catch-up
 // frames after a stall. Platform-internal.

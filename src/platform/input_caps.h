@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bounds on what any file or argument from outside can make the game or
 // its tools do. Every cap on outside input lives here, so that the worst
 // case of each is read in one place. Past a cap the input is refused with a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Implements: the table of picture handles: whole pictures and tiles cut from
 // one picture (sharing one image), names and serials for the scripted list,
 // release, the count of live handles. A picture that fails is named on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Implements: the set-up calls, the frame end and the pad read of
 // platform.h for every mode, handing the mode's work to the scripted mode
 // (scripted.cpp) or to the backend (backend.h).

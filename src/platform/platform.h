@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's one door to the machine: window, frame pacing, pictures, drawing,
 // text, pad, messages, clock. Nothing above this header knows which libraries
 // do the work. Two ways to run behind it:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the core and the backends share: the mode the platform runs in, the
 // configuration, the game's drawing state and the frame's list of drawing
 // operations, the picture table. Platform-internal.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The walk every backend makes over a frame's list of drawing operations:
 // blend strength and clip are sticky along the list, the clip is cut to the
 // screen and to the area being redrawn, and a drawing that cannot leave a

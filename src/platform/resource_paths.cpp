@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Implements: the places a data folder is looked for, from the executable's
 // real path (/proc/self/exe, so a link in a bin folder leads to the real
 // install), and the choice of the first place that holds the folder.

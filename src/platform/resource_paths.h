@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the game's data folders are found. The first folder of a game path
 // ("resource" of "resource\title.png") is looked for in these places, in
 // this order:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Implements: runs without a window for the replay tool and the scenario
 // tests: pad words and closes from the script, no pacing, the observer at
 // every flip, and shots of the frames asked for (the backend rasterises them).

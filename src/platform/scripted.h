@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scripted mode's side of set-up, flip, messages and pad. Platform-internal.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "puzzle/puzzle_draw.h"
 
 #include <cinttypes>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game screen: background, the well with its blocks, the falling piece,
 // the chain popups, the next piece, the texts at the right, and the
 // game-over slide and fade.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "puzzle/puzzle_scene.h"
 
 #include "platform/platform.h"

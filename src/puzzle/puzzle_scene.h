@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One game, from the first piece to the end of the game-over sequence: the
 // phase machine that hands the frame to the falling piece, the match search,
 // the blink of matched blocks, settling and game over, with score and chains.

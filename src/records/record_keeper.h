@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The records and runs of one run of the game, kept so that no frame waits
 // for the disk. The frame side holds the table the title shows and posts each
 // save to the writer thread (userdata/file_writer.h), whose own store merges

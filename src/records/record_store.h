@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The records and saved runs of one player, in the user data folder:
 //   records.txt      the table (record_table.h), replaced atomically
 //   runs/run-*.txt   saved runs in the replay tool's script format

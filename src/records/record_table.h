@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The table of the best games and its file: a small versioned text file that
 // is read strictly, so a damaged or foreign file is recognised as such and
 // never mistaken for an empty table.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "rules/active_piece.h"
 
 #include "rules/rotation.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The falling piece: how it enters the well, falls, steps sideways, rests
 // and locks into the board. Turning is in rotation.h; the per-frame step
 // here calls it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The well: 11 columns x 20 rows of cells, walls on both sides and a floor
 // below, in which pieces lock, matches are found and columns settle.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's input bits: what each bit of a frame's pad word means to the
 // game. The platform reports its pad word in the same layout (the shell's pad
 // record checks that at compile time), so a word passes from the platform to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which blocks vanish: lines of three or more of one colour, and every block
 // of that colour joined to them through orthogonal neighbours.
 #pragma once

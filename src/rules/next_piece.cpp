@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "rules/next_piece.h"
 
 #include "rules/board.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The piece that comes after the falling one, drawn from the run's shared
 // generator and shown beside the well.
 #pragma once

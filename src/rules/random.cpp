@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "rules/random.h"
 
 RandState Rand;

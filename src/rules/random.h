@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The run's one pseudo-random generator: xorshift128 on signed 32-bit words
 // with arithmetic right shifts, shared by every scene and never reseeded.
 #pragma once

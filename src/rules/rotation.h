@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Turning the falling piece a quarter turn about its pivot, with the wall
 // kicks, the floor lift, and the re-arming of the lock while it rests.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "rules/settling.h"
 
 // Each column is packed with two cursors instead of searching upward from

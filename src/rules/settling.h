@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Settling: gaps under blocks close at once, and the moved blocks then fall
 // to their new cells 16 pixels a call.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/frame_layers.h"
 
 #include <vector>

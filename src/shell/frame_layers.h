@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Layers around the game (overlay, sound, records, the run recorder) see each
 // frame at its end, through these hooks and nothing else. They read the
 // game's state (CurrentScene, Pad, SceneId) and never write it, never step the

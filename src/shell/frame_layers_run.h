@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The session's side of the layer hooks (session.cpp only).
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game, or with --watch a saved run of it played again in the window.
 #include <algorithm>
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/pad_input.h"
 
 #include "platform/platform.h"

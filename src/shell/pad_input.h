@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The run's one input record: the pad word of each update split into what is
 // held and what was newly pressed.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The run-wide records, the scene loop and the end every frame shares.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game in a web page (the browser build's program). The same game, the
 // same overlay and sound around it as on the desktop (records and the sound
 // setting kept in the browser's storage; the sounds made in memory by the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sound/cues.h"
 
 #include "puzzle/puzzle_scene.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the player hears, raised from the scenes' own state changes: a watcher
 // compares each frame's scene record with the one before and names what
 // happened. It only reads the records; the scenes and the rules never know

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The mixer: plays sounds over each other into one mono 16-bit stream at
 // 48 kHz. Plain code with no device behind it, so the live game (pulled by the
 // platform's audio thread), the replay tool's --audio file and the browser

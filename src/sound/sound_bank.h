@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's sounds, one file per cue in resource/, and which one a cue plays.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sound around the game: a frame layer that watches the scenes for cues and
 // plays them. Two ways to hear it: live through the platform's device, with
 // the player's M / - / + keys and setting; or recorded, each frame's cues kept

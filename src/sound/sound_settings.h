@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The player's sound setting, kept between runs in the user data folder
 // ($XDG_DATA_HOME/zumbo/sound): on or off, and the volume in steps.
 #pragma once

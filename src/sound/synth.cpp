@@ -1,26 +1,10 @@
+// SPDX-License-Identifier: MIT
 #include "sound/synth.h"
 
 #include <algorithm>
 #include <cmath>
 
-#ifdef __EMSCRIPTEN__
-// The browser build links every sin and cos to our own (the title's angles
-// must be the desktop's to the last bit), many times slower than the C
-// library's: the page makes the sounds with the library's own, __real_sin
-// and __real_cos, which give the same samples as the desktop's.
-extern "C" double __real_sin(double);
-extern "C" double __real_cos(double);
-#endif
-
 namespace {
-
-#ifdef __EMSCRIPTEN__
-double Sine(double x) { return __real_sin(x); }
-double Cosine(double x) { return __real_cos(x); }
-#else
-double Sine(double x) { return std::sin(x); }
-double Cosine(double x) { return std::cos(x); }
-#endif
 
 constexpr double RATE = 48000.0;
 constexpr double TWO_PI = 6.283185307179586;
@@ -53,7 +37,7 @@ void AddNote(std::vector<double>& out, double start, double length, double f0, d
       const Partial& partial = partials[p];
       phase[p] += TWO_PI * f * partial.ratio / RATE;
       const double env = partial.decay > 0 ? std::exp(-t / partial.decay) : 1.0;
-      v += partial.amp * env * Sine(phase[p]);
+      v += partial.amp * env * std::sin(phase[p]);
     }
     out[first + i] += rise * v;
   }
@@ -84,7 +68,7 @@ std::vector<double> Fade() {
   AddNote(s, 0, 0.85, 330, 880, {{1, 1, 0}, {2, 0.2, 0}, {3, 0.06, 0}}, 0);
   for (size_t i = 0; i < s.size(); ++i) {
     const double x = static_cast<double>(i) / static_cast<double>(s.size());
-    s[i] *= Sine(3.141592653589793 * x) * Sine(3.141592653589793 * x);
+    s[i] *= std::sin(3.141592653589793 * x) * std::sin(3.141592653589793 * x);
   }
   return s;
 }
@@ -147,15 +131,15 @@ void Clean(std::vector<double>& s) {
   const size_t in = Samples(0.004), out = Samples(0.010);
   for (size_t i = 0; i < in && i < s.size(); ++i) {
     const double x = static_cast<double>(i) / static_cast<double>(in);
-    s[i] *= 0.5 - 0.5 * Cosine(3.141592653589793 * x);
+    s[i] *= 0.5 - 0.5 * std::cos(3.141592653589793 * x);
   }
   for (size_t i = 0; i < out && i < s.size(); ++i) {
     const double x = static_cast<double>(i) / static_cast<double>(out);
-    s[s.size() - 1 - i] *= 0.5 - 0.5 * Cosine(3.141592653589793 * x);
+    s[s.size() - 1 - i] *= 0.5 - 0.5 * std::cos(3.141592653589793 * x);
   }
   std::vector<double> window(s.size());
   for (size_t i = 0; i < s.size(); ++i)
-    window[i] = 0.5 - 0.5 * Cosine(TWO_PI * static_cast<double>(i) / static_cast<double>(s.size() - 1));
+    window[i] = 0.5 - 0.5 * std::cos(TWO_PI * static_cast<double>(i) / static_cast<double>(s.size() - 1));
   const double shift = Mean(s) / Mean(window);
   for (size_t i = 0; i < s.size(); ++i) s[i] -= shift * window[i];
 }

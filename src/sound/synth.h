@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's sounds, synthesised: every cue built from a few sine partials
 // under simple envelopes, then cleaned and levelled the same way.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sound/wav.h"
 
 #include <cstring>

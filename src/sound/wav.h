@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sound files: RIFF WAVE, 16-bit signed PCM, one channel, 48 kHz. The
 // generator writes them, the game reads them; nothing else is accepted.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A WAV file written while its samples are made, so that a recording of any
 // length costs a small buffer, never the whole sound in memory. The samples go
 // to a temporary file beside the path; the header's sizes are filled in at

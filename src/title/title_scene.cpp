@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: MIT
 #include "title/title_scene.h"
 
 #include <cmath>
 
+#include "maths/exact_trig.h"
 #include "platform/platform.h"
 #include "rules/random.h"
 #include "shell/scene_view.h"
@@ -51,7 +53,10 @@ void DrawTitle(const TitleScene& scene) {
   PlatSetBlendMode(PLAT_BLEND_NONE, 0);
   PlatFillRect(0, 0, 800, 600, WHITE);
   PlatDrawPictureRotated(400, 150, 1.0, 0.0, scene.graphics[1], 1);
-  const double wobble = std::sin(scene.frameCount / 10.0) / 5.0;
+  // The correctly rounded sine, not the C library's: its last bit differs
+  // between machines, and so would the printed angle. A frame count of 32
+  // bits over ten stays below the limit where the fallback would answer.
+  const double wobble = ExactSin(scene.frameCount / 10.0, std::sin) / 5.0;
   PlatDrawPictureRotated(400, 350, 1.0, scene.cursor == 0 ? wobble : 0.0, scene.graphics[2], 1);
   PlatDrawPictureRotated(400, 450, 1.0, scene.cursor == 1 ? wobble : 0.0, scene.graphics[3], 1);
   // White on white: the small text menu is there for whoever looks closely.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The title screen: Start or Exit.
 #pragma once
 

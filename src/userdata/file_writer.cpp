@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "userdata/file_writer.h"
 
 #ifdef __EMSCRIPTEN__

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The writer thread: every write of the player's files runs here, one after
 // another in the order posted, so that no frame waits for the disk (an fsync
 // may take longer than a frame). A page has no threads: there a write runs

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "userdata/folder_lock.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One save at a time in the player's folder, whichever copy of the game (or
 // tab of the page) makes it: a save reads the files it merges with, writes
 // them and lets go, all while it holds the folder. On the desktop the hold is

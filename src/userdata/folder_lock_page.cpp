@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's hold on the player's folder (folder_lock.h): the browser runs
 // each tab's code in one piece, so a save that brings the other tabs' files
 // in, merges and puts its own back before it returns cannot be cut into.

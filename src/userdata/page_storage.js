@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The player's files (records, the sound setting) live in the page's memory
 // while the game runs, and in the browser's localStorage between visits: one
 // entry a file, named "zumbo:" and the file's path, its bytes one character

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "userdata/user_files.h"
 
 #include <dirent.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The player's own files: where they live, how they are read so that no file
 // can hold the game up, and how they are written so that a crash never leaves
 // half a file. Records, settings and saved runs all go through here; the game

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Asks a window to close the way a window manager's close button does:
  * a WM_DELETE_WINDOW message. (Without a window manager, xdotool can only
  * destroy the window, which is not what a player does.)

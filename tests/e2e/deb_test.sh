@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The Debian package: its dependencies found by dpkg-shlibdeps, nothing in it
 # but the game's own files and no maintainer scripts (removing it leaves
-# nothing behind), and the game unpacked into a throwaway root plays from /.
+# nothing behind), its copyright file in Debian's format with the licence,
+# and the game unpacked into a throwaway root plays from /.
 # Usage: deb_test.sh [PACKAGE.deb]; without one, a package is made from the
 # build folder BUILD.
 source "$(dirname "$0")/lib.sh"
@@ -30,12 +32,14 @@ expected=$(
     echo ./usr/share/applications/org.zumbo.Zumbo.desktop
     echo ./usr/share/metainfo/org.zumbo.Zumbo.metainfo.xml
     echo ./usr/share/man/man6/zumbo.6.gz
+    echo ./usr/share/doc/zumbo/copyright
     for s in 16 32 48 64 128 256; do echo "./usr/share/icons/hicolor/${s}x${s}/apps/org.zumbo.Zumbo.png"; done
   } | sort
 )
 [ "$files" = "$expected" ] || fail "package files differ: $(diff <(echo "$expected") <(echo "$files"))"
 
 dpkg -x "$deb" "$tmp/root"
+check_copyright "$tmp/root/usr/share/doc/zumbo/copyright"
 start_display
 trap 'cleanup; rm -rf "$tmp"' EXIT
 # No sound device here: the one line that says so is all the game may say.
@@ -50,4 +54,4 @@ done
 close_expecting_zero "the unpacked game"
 grep -vxF "zumbo: no sound device: SDL's dummy driver; playing on without sound" "$tmp/stderr" >"$tmp/said" || true
 [ ! -s "$tmp/said" ] || fail "the unpacked game said: $(cat "$tmp/said")"
-echo "ok: package contents, dependencies, no scripts; the unpacked game plays from /"
+echo "ok: package contents, dependencies, no scripts, copyright; the unpacked game plays from /"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Preloaded into the real game by the end-to-end tests to make the system
 // refuse what it rarely refuses on a test machine.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Preloaded into the real game by the sound test: plays a replay script's pad
 // words in a real window, frame-exactly, and tells when each frame ended.
 //

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # No frame waits for the player's files: the real game under strace, its
 # sound keys (M, -, +) pressed and a game played to its end, and after the
 # first frame its own thread (whose id is the process's) makes none of the

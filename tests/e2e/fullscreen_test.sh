@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # F11 and Alt+Enter switch desktop full screen on and off under a window
 # manager; the 800 x 600 picture is scaled into the wide screen with bars.
 source "$(dirname "$0")/lib.sh"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A whole game with real key events: Z on the title starts it, Down held
 # stacks every piece on the spawn column until the game is over, the
 # game-over sequence leads back to the title, and closing the window there

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # An installed game plays from anywhere: `cmake --install` into a fresh
 # prefix, then the game started from / shows the title with its pictures
 # and its icon, and so does a copy of the prefix moved elsewhere, with its
 # pictures in a resource.dat archive. The
-# installed desktop entry, AppStream file, icons and manual page pass their
-# checkers.
+# installed desktop entry, AppStream file, icons, manual page and copyright
+# file pass their checkers.
 source "$(dirname "$0")/lib.sh"
 
 tmp=$(mktemp -d)
@@ -20,6 +21,9 @@ appstreamcli validate --no-net "$share/metainfo/$id.metainfo.xml" >"$tmp/appstre
   fail "AppStream file: $(cat "$tmp/appstream")"
 grep -q '<screenshot' "$share/metainfo/$id.metainfo.xml" || fail "no screenshot in the AppStream file"
 grep -q '<release version=' "$share/metainfo/$id.metainfo.xml" || fail "no release in the AppStream file"
+grep -q '<project_license>MIT</project_license>' "$share/metainfo/$id.metainfo.xml" ||
+  fail "the AppStream file names no MIT licence"
+check_copyright "$share/doc/zumbo/copyright"
 for size in 16 32 48 64 128 256; do
   icon="$share/icons/hicolor/${size}x${size}/apps/$id.png"
   [ "$(identify -format %wx%h "$icon")" = "${size}x${size}" ] || fail "icon $icon is not ${size}x${size}"
@@ -60,4 +64,4 @@ play_from_root "$tmp/moved"
 (cd "$tmp/moved/share/zumbo/resource" && zip -q -r ../resource.dat .)
 rm -r "$tmp/moved/share/zumbo/resource"
 play_from_root "$tmp/moved"
-echo "ok: installed, moved and archived prefix play from /, with icon; desktop entry, AppStream, icons and manual pass"
+echo "ok: installed, moved and archived prefix play from /, with icon; desktop entry, AppStream, icons, manual and copyright pass"

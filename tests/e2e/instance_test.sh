@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # One copy per display: copies on two displays both run; a second copy on
 # the same display brings the first one's minimised window back and ends
 # with 255 and a message.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Shared by the end-to-end tests: a private Xvfb, the game started in it,
 # and small waits. Each test sources this with GAME, CLOSE_WINDOW and ROOT set.
 set -euo pipefail
@@ -167,4 +168,30 @@ play_to_the_end() {
   # stretch that, so the limit is generous.
   wait_until 180 screen_is_white || { xdotool keyup Down; fail "no title within 180 s of holding Down"; }
   xdotool keyup Down
+}
+
+# check_copyright FILE: a copyright file in Debian's machine-readable format
+# (a header paragraph first; every Files paragraph with Copyright and
+# License; every licence it names given in full by a paragraph of its own)
+# whose Expat licence is LICENSE's text, word for word.
+check_copyright() {
+  local problems
+  problems=$(awk -v RS= '
+    NR == 1 && !/^Format: https:\/\/www\.debian\.org\/doc\/packaging-manuals\/copyright-format\/1\.0\/\n/ {
+      print "the first paragraph is not the format header" }
+    /^Files:/ {
+      if (!/\nCopyright:/) print "a Files paragraph without Copyright"
+      if (!match($0, /\nLicense: [^\n]*/)) { print "a Files paragraph without License"; next }
+      used[substr($0, RSTART + 10, RLENGTH - 10)] = 1 }
+    /^License:/ {
+      count = split($0, lines, "\n")
+      name = substr(lines[1], 10)
+      if (count < 2) print "licence " name " without its text"
+      given[name] = 1 }
+    END { for (name in used) if (!(name in given)) print "licence " name " named but not given" }
+  ' "$1")
+  [ -z "$problems" ] || fail "$1: $problems"
+  diff <(awk -v RS= '/^License: Expat\n/' "$1" | tail -n +2 | sed 's/^ //; s/^\.$//') \
+    <(sed -n '/^Permission is hereby granted/,$p' "$ROOT/LICENSE") >/dev/null ||
+    fail "$1: its Expat licence is not LICENSE's text"
 }

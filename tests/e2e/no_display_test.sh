@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Without a display the live game never runs unseen: with DISPLAY unset,
 # empty, or naming no server (and SDL free to pick any driver), it says why
 # and ends with 255 at once, and the next start is not blocked by it.

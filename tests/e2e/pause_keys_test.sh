@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Escape holds a game in play: the frame stands still under the pause screen
 # and held keys do nothing, but the sound keys are applied and kept; Escape again lets it go on; Q while paused asks
 # whether to end the game, and yes brings the title back with the game kept.

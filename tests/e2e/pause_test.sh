@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # In the background the game stands still; back in front it goes on.
 source "$(dirname "$0")/lib.sh"
 start_display

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A game played with real keys to its end is kept: the records file under
 # XDG_DATA_HOME names it, the next start shows it on the title, and the run
 # saved beside it, played by the replay tool, ends that game with that score.

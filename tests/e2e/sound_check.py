@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """The sound test's ears: records a PulseAudio sink and finds cues in it.
 
     sound_check.py record SOURCE RAW TIMES

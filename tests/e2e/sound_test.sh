@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Sound through a real sound server: a private PulseAudio with a null sink
 # (its own runtime folder), the real game in a real window under Xvfb, a
 # chain of two played frame-exactly from a replay script, the sink recorded

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Real key events on the title: Down then Z quits with 0; Z on Start fades to
 # white and enters the game. Clicks on the entries do the same.
 source "$(dirname "$0")/lib.sh"

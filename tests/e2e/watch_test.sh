@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # zumbo --watch plays a saved run in the window: Space holds it and lets it
 # go on, Right steps a held run and speeds up a running one, and its end
 # screen stays until a key, which ends the program with 0. A file that is no saved run is refused with 2 before any window.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A real window: its title and size, one copy only, letterboxed when resized,
 # and a close ends with 0; a start without a display fails with 255.
 source "$(dirname "$0")/lib.sh"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target: the archive lookup with the input as resource.dat.
 #include <cstdlib>
 #include <filesystem>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target of the screen updates: any bytes are a program of frames
 // of drawing operations; every frame redrawn damage-only over the frame shown
 // before must equal its whole redraw.

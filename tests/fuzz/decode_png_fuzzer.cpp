@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target: DecodePng on arbitrary bytes.
 #include "fuzz_entries.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bodies of the fuzz targets of the files the game reads from disk: the
 // records table, a saved run as --watch reads it, the sound setting and the
 // sound files. Shared by the libFuzzer programs and the regression test.

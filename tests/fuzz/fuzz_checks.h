@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What every fuzz target holds a parser's refusals to, and how it stops on a
 // broken promise: an abort, which libFuzzer and the regression test both see.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "fuzz_entries.h"
 
 #include <fcntl.h>

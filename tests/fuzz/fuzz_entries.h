@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bodies of the fuzz targets, shared by the libFuzzer programs and by the
 // regression test that replays every committed input through them.
 #pragma once

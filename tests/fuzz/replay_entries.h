@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bodies of the replay tool's fuzz targets, shared by the libFuzzer
 // programs and the regression test.
 #pragma once

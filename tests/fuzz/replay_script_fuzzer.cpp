@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target: the replay tool's script parser.
 #include "replay_entries.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target: a saved run as --watch reads it.
 #include "file_entries.h"
 

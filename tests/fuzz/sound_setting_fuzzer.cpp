@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target: the sound setting's parser.
 #include "file_entries.h"
 

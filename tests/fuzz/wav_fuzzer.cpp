@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target: the WAV decoder.
 #include "file_entries.h"
 

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """The replay tool's sound: --sounds names each frame's cues, and --audio
 renders the mix so that every cue starts exactly at its frame's sample.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """The committed sound files: what the generator makes, byte for byte, and
 clean enough to play.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # puppeteer-core for the page's test and figures, at the version
 # package-lock.json pins, installed by npm ci into MODULES_DIR (in the build
 # tree) when it is not there yet. It downloads no browser (it has none to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page end to end in Debian's headless Chromium: the title on the
 // canvas's pixels, a game started and played with real key events, and the
 // game's state from the page's test hook against the native replay tool
@@ -413,6 +414,23 @@ async function seededRecordDate(browser) {
   await page.close();
 }
 
+// ---- The licence ----------------------------------------------------------------
+
+// The page's foot links the licence and the notices, which the page's folder
+// serves: the licence word for word, the notices with the font's licence.
+async function licenceLinks(browser) {
+  const { page } = await open(browser, '');
+  const links = await page.$$eval('#legal a', (as) => as.map((a) => a.href));
+  assert.strictEqual(links.length, 2, `the foot links ${JSON.stringify(links)}`);
+  const texts = await page.evaluate((urls) => Promise.all(urls.map(async (url) => {
+    const response = await fetch(url);
+    return response.ok ? response.text() : `HTTP ${response.status}`;
+  })), links);
+  assert.strictEqual(texts[0], fs.readFileSync(path.join(__dirname, '..', '..', 'LICENSE'), 'utf8'));
+  assert(texts[1].includes('IPA_Font_License_Agreement_v1.0.txt'), `the notices: ${texts[1].slice(0, 200)}`);
+  await page.close();
+}
+
 async function main() {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'zumbo-page-'));
   const server = await serve(webDir);
@@ -429,6 +447,8 @@ async function main() {
     await seedParameter(browser);
     await seededRecordDate(browser);
     console.log('seed: ?seed=N taken as zumbo-replay --seed takes it; a game under it dated now');
+    await licenceLinks(browser);
+    console.log('licence: the foot links the licence and the notices');
   } finally {
     if (browser) await browser.close();
     server.close();

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The page in Debian's headless Chromium (page_test.js), driven by
 # puppeteer-core (node-modules.sh installs it).
 #   page_test.sh WEB_DIR NATIVE_REPLAY MODULES_DIR

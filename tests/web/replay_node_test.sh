@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The browser build's replay tool under node against the native one: every
 # scenario script in the tests, with and without --draws, must give the same
 # exit code and the same bytes on stdout.
@@ -56,8 +57,8 @@ while IFS= read -r script; do
 done < <(find tests -name '*.script' -not -path 'tests/replay_golden/*' | sort)
 
 # The title left alone for 200000 frames (55 minutes): it turns a picture by
-# a sine of each frame's count, and a sine only an ulp from the desktop's
-# (the correctly rounded one, say) would turn it differently on about 200.
+# a sine of each frame's count, and a C library's sine, only within an ulp
+# of the correctly rounded one, would turn it differently on about 200.
 compare "the title for 200000 frames" --seed 1 --draws --frames 200000
 
 # A script on a pipe, named /dev/stdin or given as <(...), read as from a

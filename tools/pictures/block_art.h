@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // block_art: how a block looks, at any size, so the tile sheet, the
 // background's decoration and the colour key all draw the same block.
 #pragma once

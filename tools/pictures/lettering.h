@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // lettering: words turned into shapes, so they take outlines and shadows
 // like any other shape of the raster.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zumbo-make-pictures FOLDER [ICON_FOLDER]: draws the six pictures the game
 // loads and the window's icon into FOLDER, and the desktop's icons at every
 // size into ICON_FOLDER. The same program on the same fonts writes the same

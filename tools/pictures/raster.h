@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // raster: the drawing surface of the picture generator.
 //
 // Every shape is a signed distance function (negative inside, in pixels), so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zumbo-replay: the whole game in scripted mode, one JSON line per frame.
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "replay/options.h"
 
 #include <charconv>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The replay tool's command line.
 #pragma once
 

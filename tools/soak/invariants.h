@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What must hold after every frame of a game, whatever the player does.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zumbo-soak: plays the whole program over and over from random but
 // reproducible input and checks the game after every frame.
 //   zumbo-soak [--frames N] [--seed S]

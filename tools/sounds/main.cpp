@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zumbo-make-sounds: writes the game's sound files into a folder (resource/).
 // Same bytes on every run: no randomness, no clock.
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sound output's side of the message processing. Platform-internal.
 #pragma once
 

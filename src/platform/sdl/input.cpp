@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pad read: the keyboard by physical scancodes merged with the first joypad.
 //
 // Implements

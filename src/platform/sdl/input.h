@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keyboard and joypad state behind PlatReadPad. Platform-internal.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Implements: one running copy per user and display, through an abstract
 // Unix socket name. The kernel drops the name when the process ends, however
 // it ends, so a crashed copy never blocks the next start and no file is left

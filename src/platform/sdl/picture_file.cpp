@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Picture files: from game path to RGBA pixels.
 //
 // Implements:

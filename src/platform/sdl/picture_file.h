@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading a picture file the game names into RGBA pixels: the archive rule,
 // the byte limits and PNG decoding. Platform-internal; fuzzed and table-tested.
 #pragma once

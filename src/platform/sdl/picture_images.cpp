@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Implements: the SDL backend's pictures: decoded straight into textures
 // within a budget on the pixels of all pictures at once, texture filtering,
 // an opaque copy for pictures drawn without their transparency at partial

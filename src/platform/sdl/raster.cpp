@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Implements: turning a frame's list of drawing operations into pixels of the
 // 800 x 600 back buffer with SDL's renderer: corner and centred pictures with
 // or without their alpha, filled rectangles, blend strength, the clip, text.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the SDL backend's files share: its SDL objects, its picture images and
 // the functions its files offer one another. Backend-internal.
 #pragma once

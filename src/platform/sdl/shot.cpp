@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Implements: a scripted run's shots, rasterised with the real renderer in
 // memory and written as PNG files with libpng.
 // Does not: decide which frames are shot (the core's scripted mode).

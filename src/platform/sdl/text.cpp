@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Implements: the default font — a fixed-pitch Japanese font found through
 // fontconfig, 16 px high, half-width glyphs 8 px and full-width 16 px wide —
 // and a cache of rendered strings, white, tinted at draw time, so a string

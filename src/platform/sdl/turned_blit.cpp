@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Implements: bilinear or nearest sampling of a premultiplied picture along
 // the inverse turn, 16.16 fixed point stepped along each row, only over the
 // stretch of the row that the picture covers; "over" blending with a

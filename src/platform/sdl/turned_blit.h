@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Turned and scaled pictures drawn straight into the software back buffer.
 // SDL's software renderer builds a turned copy of the whole picture in a new
 // surface on every call and blends it in a second pass: the rocking menu

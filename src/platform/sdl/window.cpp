@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Implements: set-up and shutdown; the live window (800 x 600 back buffer,
 // resizable, letterboxed when scaled, F11 / Alt+Enter for desktop full
 // screen); the renderer choice; the flip with our own 60 Hz pacing (vsync

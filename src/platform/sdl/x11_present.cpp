@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Implements: the shared image (MIT-SHM) of an X11 window, presents of one
 // rectangle without a round trip, and a look for news on the connection.
 // Does not: scale (a window of another size goes through SDL), or wait for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's pixels in memory the X server shares with us: the back buffer
 // is drawn there, and a present sends one rectangle of it without waiting
 // for the server. SDL's window surface does the same with a copy into its

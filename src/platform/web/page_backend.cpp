@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's backend: the game live in a web page, compiled with emscripten
 // and linked with -sASYNCIFY. Its browser half is page_platform.js.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Implements: a frame's list of drawing operations on the page's canvas 2D
 // context: pictures with or without their alpha, turned and scaled pictures
 // (smoothed unless the game asked for the nearest filter), filled

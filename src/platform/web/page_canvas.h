@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page backend's drawing: a frame's list of operations onto the page's
 // canvas. Backend-internal.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The browser half of the page backend (page_backend.cpp calls it through
 // EM_JS): the game's files fetched and its pictures decoded before main
 // starts, the canvas, keys by their physical position, the on-screen

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The browser build's backend, compiled with emscripten.
 //
 // Implements:

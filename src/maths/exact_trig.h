@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: MIT
 // Sine and cosine rounded correctly to the nearest double.
 //
-// The same on every machine, where the browser's C library is only within
-// an ulp. Plain C++ (no platform): the browser build's cos, and its sin past
-// where it reproduces the desktop's (libm_trig.cpp); checked natively by the
-// tests.
+// The same bits on every machine and in every build, where C libraries are
+// only within an ulp and differ among themselves (glibc's even with the
+// processor: with or without fused multiply-adds). The title turns a menu
+// entry by a sine of the frame count, and what the replay tool prints of it
+// must not depend on where it runs. Plain C++, no platform.
 #pragma once
 
 // |x| < EXACT_TRIG_LIMIT: the nearest double to sin x and cos x (in the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Double-double arithmetic (an unevaluated sum hi + lo, about 106 bits):
 // the argument is reduced by pi/2 held in four doubles, the reduced angle's
 // sine or cosine summed as a Taylor series, and hi + lo rounded once at the
