@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The controls that show after ten idle seconds in play cover no pixel of the
 # well, the panel or the logo: the frame drawn with the overlay differs from
 # the one without it only on the bare background between them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "overlay/first_start.h"
 
 #include <cstdio>

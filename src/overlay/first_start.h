@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A player's first start: How to play opens by itself once. A marker file in
 // the player's folder ("welcomed") says it has been shown.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "overlay/how_to_play.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The How to play screen: the goal, lines of three and what vanishes with
 // them, chains and scoring, game over, the panel's labels and the keys, in
 // English and Japanese, with small pictures drawn from the game's own blocks.

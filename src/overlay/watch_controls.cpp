@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "overlay/watch_controls.h"
 
 #include <climits>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A saved run played in the window: the viewer's speeds, the hold with its
 // frame-by-frame step, and the end screen that stays until a key. The run
 // gives the game its pad words; these are the viewer's own keys.

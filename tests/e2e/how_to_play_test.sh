@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # How to play opens by itself over the title on a player's first start, with
 # the game's own blocks in its pictures, turns its pages and closes to the
 # title; it is not opened by itself again, and H on the title opens it.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Watching the best game of a run that began with a long wait on the title and
 # a weaker first game: the watching opens held on the best game's first frame
 # (the frames before it run unseen), plays it fast, stays on its end screen
