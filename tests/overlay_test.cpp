@@ -78,6 +78,24 @@ ScriptedGame PlainGame() {
   return game;
 }
 
+std::string FileText(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A saved run of PlainGame's seed played again: its pad words, closes and
+// ends of games (script must outlive the game).
+ScriptedGame PlayedAgain(Script& script) {
+  ScriptedGame again;
+  again.seed = 4242;
+  again.pad = [&script](int frame) { return script.At(frame).pad; };
+  again.close = [&script](int frame) { return script.At(frame).close; };
+  again.endGame = [&script](int frame) { return script.At(frame).endGame; };
+  return again;
+}
+
 class OverlayTest : public testing::Test {
  protected:
   void TearDown() override { ClearFrameLayers(); }
@@ -175,19 +193,13 @@ TEST_F(OverlayTest, QuitWhilePausedAsksThenEndsTheGameWhichIsKeptAndReplays) {
   OpenRecordStore(store, home.DataDir(), 0, false);
   ASSERT_EQ(store.table.games.size(), 1u);
   EXPECT_EQ(store.table.games[0].score, endedScore);
-  std::ifstream in(BestRunPath(home.DataDir()));
-  std::stringstream text;
-  text << in.rdbuf();
-  EXPECT_NE(text.str().find("\nendgame\n"), std::string::npos) << text.str();
+  const std::string text = FileText(BestRunPath(home.DataDir()));
+  EXPECT_NE(text.find("\nendgame\n"), std::string::npos) << text;
   Script script;
   std::string error;
-  ASSERT_TRUE(ParseScript(text.str(), script, error)) << error;
+  ASSERT_TRUE(ParseScript(text, script, error)) << error;
 
-  ScriptedGame again;
-  again.seed = 4242;
-  again.pad = [&](int frame) { return script.At(frame).pad; };
-  again.close = [&](int frame) { return script.At(frame).close; };
-  again.endGame = [&](int frame) { return script.At(frame).endGame; };
+  ScriptedGame again = PlayedAgain(script);
   std::vector<Seen> replayed;
   again.onFrame = [&](const ScriptedFrame& f) {
     replayed.push_back(Look(f));
@@ -296,18 +308,13 @@ TEST_F(OverlayTest, AGameEntersTheTableAndItsSavedRunPlaysTheSameGame) {
   EXPECT_EQ(store.table.games[0].score, finalScore);
   const std::string runPath = BestRunPath(home.DataDir());
   ASSERT_FALSE(runPath.empty());
-  std::ifstream in(runPath);
-  std::stringstream text;
-  text << in.rdbuf();
-  EXPECT_EQ(text.str().rfind("# seed 4242\n", 0), 0u) << text.str().substr(0, 40);
+  const std::string text = FileText(runPath);
+  EXPECT_EQ(text.rfind("# seed 4242\n", 0), 0u) << text.substr(0, 40);
   Script script;
   std::string error;
-  ASSERT_TRUE(ParseScript(text.str(), script, error)) << error;
+  ASSERT_TRUE(ParseScript(text, script, error)) << error;
 
-  ScriptedGame again;
-  again.seed = 4242;
-  again.pad = [&](int frame) { return script.At(frame).pad; };
-  again.close = [&](int frame) { return script.At(frame).close; };
+  ScriptedGame again = PlayedAgain(script);
   int64_t againScore = -1;
   again.onFrame = [&](const ScriptedFrame&) {
     if (CurrentScene.puzzle && CurrentScene.puzzle->phase == PHASE_GAME_OVER) againScore = CurrentScene.puzzle->score;
