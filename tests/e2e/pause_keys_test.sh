@@ -41,16 +41,20 @@ press minus
 wait_until 10 grep -qx "volume 6" "$setting" || fail "- under the pause screen kept no lower volume"
 grep -qx "sound on" "$setting" || fail "a volume key under the pause screen did not switch sound on"
 # The volume bar at the bottom left: six of its ten marks lit.
-wait_until 10 test "$(pixel_at 132 580)" = FFFFFF || fail "no volume bar: mark 6 is $(pixel_at 132 580)"
+mark_is() { [ "$(pixel_at $((56 + 14 * ($1 - 1) + 6)) 580)" = "$2" ]; }
+mark_is_not() { ! mark_is "$@"; }
+wait_until 10 mark_is 6 FFFFFF || fail "no volume bar: mark 6 is $(pixel_at 132 580)"
 [ "$(pixel_at 146 580)" = 505050 ] || fail "the volume bar shows more than 6: mark 7 is $(pixel_at 146 580)"
 [ "$(SHOT_CROP=800x560+0+0 shot)" = "$above_bar" ] || fail "a sound key moved the game under the pause screen"
 
 press Escape
 moves || fail "the game did not go on after the second Escape"
-# In play the bar goes a second after the last sound key.
+# In play the bar goes a second after the last sound key (its last mark,
+# unlit at volume 7, is no colour of the play screen or the title).
 press equal
-wait_until 10 test "$(pixel_at 146 580)" = FFFFFF || fail "no volume bar in play after +"
-wait_until 10 test "$(pixel_at 146 580)" != FFFFFF || fail "the volume bar stayed"
+wait_until 10 mark_is 7 FFFFFF || fail "no volume bar in play after +"
+[ "$(pixel_at 188 580)" = 505050 ] || fail "the volume bar shows more than 7: mark 10 is $(pixel_at 188 580)"
+wait_until 10 mark_is_not 10 505050 || fail "the volume bar stayed"
 
 press p
 settles 1 || fail "P did not pause"
