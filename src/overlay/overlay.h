@@ -19,7 +19,9 @@ struct OverlayOptions {
   // Watching: the frame the watched game begins on (earlier frames run
   // unseen; the watching ends with that game), or -1 to watch the whole run.
   int64_t watchGameFrom = -1;
-  int64_t watchFrames = 0;  // watching: the frames of the run; its last one ends the watching
+  // Watching: the frames of the run; its last one ends the watching with the
+  // end screen (0: the run closes by itself, with no hold and no end screen).
+  int64_t watchFrames = 0;
 };
 
 // Registers the layers; call once before RunGame.

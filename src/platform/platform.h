@@ -237,6 +237,10 @@ struct ScriptedRun {
   uint32_t (*extraKeys)(void* user) = nullptr;
   void* user = nullptr;
   bool recordDraws = false;   // keep the operation list for the observer
+  // false: no picture is read and every load fails quietly (handles stay -1),
+  // for a run that needs the game's state and never its looks (the server's
+  // verifier); the game plays the same either way.
+  bool pictures = true;
   // Frames to rasterise with the real renderer; each is written as PNG to
   // shotDir/frame-NNNNNN.png, just before its flip.
   std::vector<int64_t> shotFrames;

@@ -7,10 +7,12 @@
 
 #include "formats/quote.h"
 #include "formats/run_script.h"
+#include "links/run_link.h"
 #include "overlay/overlay.h"
 #include "platform/platform.h"
 #include "shell/frame_layers.h"
 #include "records/record_store.h"
+#include "shell/link_commands.h"
 #include "shell/session.h"
 #include "sound/sound_layer.h"
 #include "userdata/file_writer.h"
@@ -18,7 +20,8 @@
 
 namespace {
 
-constexpr const char* USAGE = "usage: zumbo [--watch FILE | --watch-best]";
+constexpr const char* USAGE =
+    "usage: zumbo [--watch FILE|LINK | --watch-best | --link FILE [--page URL] | --submit FILE --server URL]";
 // As the replay tool: a run longer than this is no run the game wrote.
 constexpr size_t RUN_MAX_BYTES = size_t{16} << 20;
 
@@ -44,17 +47,9 @@ int Play() {
   return code;
 }
 
-int Watch(const std::string& path) {
+// Plays a saved run's text in the window; shown names it in messages.
+int WatchText(std::string& text, const std::string& shown) {
   static Watched watched;
-  // The path as the replay tool shows one: no byte of it can mislead the terminal.
-  const std::string shown = QuoteForMessage(path, 200);
-  std::string text, reason;
-  switch (ReadSmallFile(path, RUN_MAX_BYTES, text, reason)) {
-    case ReadStatus::Ok: break;
-    case ReadStatus::Missing: return Fail("cannot watch " + shown + ": no such file");
-    case ReadStatus::TooLarge:
-    case ReadStatus::Failed: return Fail("cannot watch " + shown + ": " + reason);
-  }
   int32_t seed = 0;
   if (!ScriptSeedLine(text, seed)) return Fail(shown + ": not a saved run (no \"# seed S\" first line)");
   std::string error;
@@ -96,6 +91,23 @@ int Watch(const std::string& path) {
   return Play();
 }
 
+int Watch(const std::string& path) {
+  // The path as the replay tool shows one: no byte of it can mislead the terminal.
+  const std::string shown = QuoteForMessage(path, 200);
+  std::string text, reason;
+  if (IsRunLink(path)) {
+    if (!RunFromLink(path, RUN_MAX_BYTES, text, reason)) return Fail("cannot watch the link: " + reason);
+    return WatchText(text, "the link's run");
+  }
+  switch (ReadSmallFile(path, RUN_MAX_BYTES, text, reason)) {
+    case ReadStatus::Ok: break;
+    case ReadStatus::Missing: return Fail("cannot watch " + shown + ": no such file");
+    case ReadStatus::TooLarge:
+    case ReadStatus::Failed: return Fail("cannot watch " + shown + ": " + reason);
+  }
+  return WatchText(text, shown);
+}
+
 // The game, until the player leaves it; W on the title watches the best game
 // in the same window's place and comes back to a new run of the game.
 int PlayAndWatch() {
@@ -120,6 +132,8 @@ int PlayAndWatch() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  int code = 0;
+  if (RunLinkCommand(argc, argv, code)) return code;
   if (argc == 3 && std::strcmp(argv[1], "--watch") == 0) {
     if (argv[2][0] == '\0') return Fail(std::string("--watch needs a file name (") + USAGE + ")");
     return Watch(argv[2]);

@@ -45,4 +45,25 @@ press Return
 wait_exit "$GAME_PID" 30
 [ "$EXIT_CODE" -eq 0 ] || fail "the watched run ended with $EXIT_CODE"
 GAME_PID=
-echo "ok: a saved run watched, held, stepped, run fast and ended on a key"
+
+# The same run as a link (zumbo --link) is watched the same way; a link whose
+# run is damaged is refused with 2 before any window.
+link=$("$GAME" --link "$run" --page "http://example.invalid/zumbo/#old")
+case "$link" in "http://example.invalid/zumbo/#run="?*) ;; *) fail "--link printed: $link" ;; esac
+set +e
+"$GAME" --watch "http://example.invalid/#run=AAAA" 2>"$XDG_DATA_HOME/err"; code=$?
+set -e
+[ "$code" -eq 2 ] && grep -q "damaged" "$XDG_DATA_HOME/err" || fail "a damaged link gave $code: $(cat "$XDG_DATA_HOME/err")"
+(cd "$ROOT" && exec "$GAME" --watch "$link") &
+GAME_PID=$!
+wait_window
+settles || fail "the linked run did not open held"
+press space
+wait_until 60 in_game || fail "the linked run did not start its game"
+press Right Right Right
+wait_until 90 watch_end_shown || fail "no end screen for the linked run"
+press Return
+wait_exit "$GAME_PID" 30
+[ "$EXIT_CODE" -eq 0 ] || fail "the linked run ended with $EXIT_CODE"
+GAME_PID=
+echo "ok: a saved run watched, held, stepped, run fast and ended on a key; and as a link"
