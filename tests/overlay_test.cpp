@@ -209,7 +209,7 @@ TEST_F(OverlayTest, QuitWhilePausedAsksThenEndsTheGameWhichIsKeptAndReplays) {
   EXPECT_EQ(replayed, live) << "the saved run plays the same frames to its close";
 }
 
-TEST_F(OverlayTest, TitleShowsHintsAndTheBestFiveAwayFromItsPictures) {
+TEST_F(OverlayTest, TitleShowsHintsAndTheBestFourUnderHeadingsAwayFromItsPictures) {
   fs::create_directories(home.DataDir());
   std::ofstream(home.DataDir() + "/records.txt")
       << "zumbo-records 1\nbest-chain 6\n"
