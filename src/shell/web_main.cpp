@@ -99,7 +99,8 @@ constexpr int64_t SAVE_EVERY_FRAMES = 60;
 
 void ViewAfterMessages(void*) {
   const bool closedNow = view.sceneAtFlip != SCENE_QUIT && SceneId == SCENE_QUIT;
-  view.run.AddFrame(Pad ? Pad->now : 0, closedNow);
+  const bool endedNow = view.sceneAtFlip == SCENE_PUZZLE && SceneId == SCENE_TITLE;
+  view.run.AddFrame(Pad ? Pad->now : 0, closedNow, endedNow);
   if (view.frames % SAVE_EVERY_FRAMES == 0 || SceneId == SCENE_QUIT) PageSaveUserFiles();
 }
 
@@ -192,6 +193,8 @@ int main() {
   overlay.recordRun = false;
   overlay.keepFiles = !view.watching;  // a watched game is no new record
   overlay.watching = view.watching;
+  overlay.welcome = !view.watching;
+  overlay.soundLevel = LiveSoundLevel;
   PageRestoreUserFiles(overlay.dataDir.c_str());
   AddOverlayLayers(overlay);
   // The sounds are made over the first frames (the generator's work would

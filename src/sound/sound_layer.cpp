@@ -83,7 +83,8 @@ void LiveBeforeFlip(void* user) {
   }
   state.cues.clear();
   WatchFrame(state.watch, CurrentScene.title, CurrentScene.puzzle, state.cues);
-  if (state.cues.empty() || !state.settings.on || !PlatAudioOpen()) return;
+  // Frames run unseen (before a watched game) are not heard either.
+  if (state.cues.empty() || !state.settings.on || !PlatAudioOpen() || PlatFrameUnseen()) return;
   PlatLockAudio();
   for (const Cue& cue : state.cues) Play(state, cue);
   PlatUnlockAudio();
@@ -148,6 +149,11 @@ void AddLiveSoundLayer(SoundSource source) {
                            .afterMessages = LiveAfterMessages,
                            .pausedKeys = LiveKeys,
                            .user = &live});
+}
+
+void LiveSoundLevel(bool* on, int* volume) {
+  *on = live.settings.on;
+  *volume = live.settings.volume;
 }
 
 void AddSoundRecordingLayer(SoundRecording& recording) {

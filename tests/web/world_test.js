@@ -36,6 +36,11 @@ async function hold(page, code, held = 2) {
 async function open(browser, address) {
   const page = await browser.newPage();
   await page.setViewport({ width: 1200, height: 700 });
+  // A player who has seen How to play (it opens by itself on a first start).
+  await page.evaluateOnNewDocument(() => {
+    const marker = 'zumbo:/home/web_user/.local/share/zumbo/welcomed';
+    if (localStorage.getItem(marker) === null) localStorage.setItem(marker, 'how to play shown\n');
+  });
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
   page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });

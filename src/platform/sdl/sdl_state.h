@@ -23,6 +23,8 @@ struct SdlState {
   SDL_Texture* backBuffer = nullptr;
   bool softwareRenderer = true;
   bool fullscreen = false;
+  SDL_Point click{};     // the last click in back-buffer pixels (BackendTakeClick)
+  bool clicked = false;
   bool iconSet = false;      // the window's icon has been looked for
   bool pumpedThisFrame = false;  // the pad read fetched the window system's events
   bool sharedPresent = false;    // the back buffer is the window's shared image

@@ -234,6 +234,19 @@ void ToggleFullscreen() {
   Sdl.fullscreen = !Sdl.fullscreen;
 }
 
+// A click in window points, kept in back-buffer pixels (the picture may be
+// scaled and letterboxed); one outside the picture is none.
+void TakeClick(int x, int y) {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(Sdl.window, &w, &h);
+  const SDL_Rect picture = Letterbox(w, h);
+  if (picture.w <= 0 || picture.h <= 0) return;
+  const int bx = (x - picture.x) * SCREEN_WIDTH / picture.w, by = (y - picture.y) * SCREEN_HEIGHT / picture.h;
+  if (bx < 0 || by < 0 || bx >= SCREEN_WIDTH || by >= SCREEN_HEIGHT) return;
+  Sdl.click = {bx, by};
+  Sdl.clicked = true;
+}
+
 void HandleEvent(const SDL_Event& event) {
   InputHandleEvent(event);
   AudioHandleEvent(event);
@@ -259,6 +272,9 @@ void HandleEvent(const SDL_Event& event) {
           break;
         default: break;
       }
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (event.button.button == SDL_BUTTON_LEFT) TakeClick(event.button.x, event.button.y);
       break;
     case SDL_KEYDOWN:
       if (!event.key.repeat &&
@@ -396,6 +412,14 @@ bool BackendCapture(std::vector<uint32_t>& pixels) {
 void BackendSetArchiveExtension(const char* ext) { SetArchiveExtension(ext); }
 
 uint32_t BackendTakeExtraKeys() { return InputTakeExtraKeys(); }
+
+bool BackendTakeClick(int* x, int* y) {
+  if (!Sdl.clicked) return false;
+  Sdl.clicked = false;
+  *x = Sdl.click.x;
+  *y = Sdl.click.y;
+  return true;
+}
 
 void BackendShowAndWait(int timeoutMs) {
   PresentLive();
