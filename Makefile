@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 # The whole set-up is `make run` and `make test`.
-.PHONY: all deps game everything run test test-asan test-tsan bench soak pictures sounds fuzz install deb web serve clean
+.PHONY: all deps game everything run test test-asan test-tsan test-windows bench soak pictures sounds fuzz install deb web windows serve clean
 
 JOBS ?= $(shell nproc)
 
@@ -37,8 +37,9 @@ deb: deps
 	cd build/package && cpack
 
 # The web tests (label web) need the page and the node replay tool: make web.
+# The Windows tests (label windows) run after make windows: make test-windows.
 test: everything web
-	ctest --preset release -j $(JOBS)
+	ctest --preset release -j $(JOBS) -LE windows
 
 build/asan/build.ninja: | deps
 	cmake --preset asan
@@ -58,7 +59,7 @@ test-tsan: deps build/tsan/build.ninja
 	cmake --build --preset tsan -j $(JOBS)
 	ctest --preset tsan
 
-bench: everything web
+bench: everything web windows
 	bench/run-all build/release
 
 # A long soak: ten million frames of random play, checked after every frame.
@@ -95,6 +96,17 @@ build/web-cmake/build.ninja: | deps
 
 web: deps build/web-cmake/build.ninja
 	$(WEB_ENV) cmake --build build/web-cmake -j $(JOBS) --target web
+
+# The Windows game, cross-built with mingw-w64 on libraries built from
+# Debian's sources (cached: scripts/build-windows-deps), packed as
+# build/windows/Zumbo-<version>-win64.zip and Zumbo-<version>-setup.exe.
+windows: deps
+	deps_dir=$$(scripts/build-windows-deps) && cmake --preset windows -DZUMBO_WINDOWS_DEPS="$$deps_dir"
+	cmake --build --preset windows -j $(JOBS) --target windows-artefacts
+
+# The Windows programs under Wine against the Linux ones (label windows).
+test-windows: everything windows
+	ctest --preset release -L windows
 
 # Serves build/web/ to this computer only, for playing: http://127.0.0.1:8000/
 serve: web

@@ -31,6 +31,10 @@ def below(limit):
 # One row a figure, in the order printed; the rows are alike by design.
 ROWS = [
     ("replay_fps", "zumbo-replay --quiet, frames per second", "{:,.0f}", "-", None),
+    ("windows_replay_fps_wine", "zumbo-replay.exe --quiet under Wine, frames/s", "{:,.0f}", "-", None),
+    ("windows_replay_fps_native", "  beside it: the Linux tool, same run", "{:,.0f}", "-", None),
+    ("windows_zip_mib", "Windows zip", "{:.2f} MiB", "-", None),
+    ("windows_setup_mib", "Windows installer", "{:.2f} MiB", "-", None),
     ("findmatches_ratio", "FindMatches worst board, literal scan / fast", "{:.1f} x", "-", None),
     ("first_present_ms", "start to first frame", "{:.1f} ms", "< 140 ms", below(140)),
     ("title_cpu_frame_median_ms", "CPU per frame, title, median", "{:.3f} ms", "-", None),
@@ -82,6 +86,16 @@ ROWS = [
     ("sound_path_pulse_latency_ms", "  play call to its block, our own stream, median", "{:.1f} ms", "-", None),
     ("latency_median_ms", "key (XTEST) to present, median", "{:.2f} ms", "< 10 ms", below(10)),
     ("latency_max_ms", "key (XTEST) to present, max", "{:.2f} ms", "< 18 ms", below(18)),
+    ("server_verify_cpu_ms", "server: verifying a five-minute run, one core", "{:.1f} ms", "< 50 ms", below(50)),
+    ("server_sqlite_scores_rps", "server, SQLite: GET /api/scores at 64 connections", "{:,.0f}/s", "-", None),
+    ("server_sqlite_scores_p99_ms", "  p99 latency", "{:.2f} ms", "< 10 ms", below(10)),
+    ("server_sqlite_verified_per_s_core", "  five-minute runs verified a second a core", "{:.1f}", "-", None),
+    ("server_sqlite_server_vmhwm_mib", "  peak memory of the server", "{:.1f} MiB", "-", None),
+    ("server_pg_scores_rps", "server, PostgreSQL: GET /api/scores at 64 connections", "{:,.0f}/s", "-", None),
+    ("server_pg_scores_p99_ms", "  p99 latency", "{:.2f} ms", "< 10 ms", below(10)),
+    ("server_pg_verified_per_s_core", "  five-minute runs verified a second a core", "{:.1f}", "-", None),
+    ("server_pg_server_vmhwm_mib", "  peak memory of the server", "{:.1f} MiB", "-", None),
+    ("server_verifier_vmhwm_mib", "server: peak memory of a verifier process", "{:.1f} MiB", "-", None),
 ]
 
 

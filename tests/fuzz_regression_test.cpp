@@ -194,12 +194,12 @@ TEST_F(ArchiveFuzzRegression, SeedsGiveTheirTitle) {
       {"stored-title.zip", 4, ""},
       {"deflated-title.zip", 9, ""},
       {"nested-folder.zip", 5, ""},
-      // PhysicsFS will not mount a zip with no members at all.
+      // minizip will not open a zip with no members at all.
       {"empty.zip", 0, "is not a readable zip"},
       {"title-is-folder.zip", 0, "is not a file"},
       {"zip64-title.zip", 4, ""},
       // Links inside the archive are not followed: title.png is a link there.
-      {"symlinks.zip", 0, "has no member title.png"},
+      {"symlinks.zip", 0, "member title.png of resource.dat is a link"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.seed);
@@ -215,7 +215,6 @@ TEST_F(ArchiveFuzzRegression, SeedsGiveTheirTitle) {
     if (!ok) {
       EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
     }
-    CloseArchives();
   }
 }
 

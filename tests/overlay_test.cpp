@@ -78,6 +78,24 @@ ScriptedGame PlainGame() {
   return game;
 }
 
+std::string FileText(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A saved run of PlainGame's seed played again: its pad words, closes and
+// ends of games (script must outlive the game).
+ScriptedGame PlayedAgain(Script& script) {
+  ScriptedGame again;
+  again.seed = 4242;
+  again.pad = [&script](int frame) { return script.At(frame).pad; };
+  again.close = [&script](int frame) { return script.At(frame).close; };
+  again.endGame = [&script](int frame) { return script.At(frame).endGame; };
+  return again;
+}
+
 class OverlayTest : public testing::Test {
  protected:
   void TearDown() override { ClearFrameLayers(); }
@@ -129,21 +147,69 @@ TEST_F(OverlayTest, PauseHoldsTheFrameAndTheGeneratorAndResumesAsIfNoTimePassed)
   EXPECT_EQ(paused, plain) << "the run differs after the pause";
 }
 
-TEST_F(OverlayTest, QuitWhilePausedEndsTheProgramLikeAWindowClose) {
+// Q on the pause screen asks; no keeps the pause, yes ends the game after
+// one more frame (which reads no pad) and the title comes back. The game is
+// kept in the table, and its saved run, "endgame" and all, plays the same
+// frames again.
+TEST_F(OverlayTest, QuitWhilePausedAsksThenEndsTheGameWhichIsKeptAndReplays) {
+  OverlayOptions options;
+  options.dataDir = home.DataDir();
+  AddOverlayLayers(options);
   ScriptedGame game = PlainGame();
-  AddOverlayLayers(ReadOnly(home));
+  game.pad = [](int frame) -> int32_t { return frame >= 5 && frame < 7 ? PAD_BUTTON1 : frame > 100 ? PAD_LEFT : 0; };
+  game.recordDraws = true;
+  // Reads: one a frame, then one a turn of the pause loop: paused at frame
+  // 149, Q, no, Q again, yes.
   int reads = 0;
   game.extraKeys = [&]() -> uint32_t {
-    ++reads;
-    if (reads == 150) return PLAT_KEY_PAUSE;
-    return reads == 152 ? PLAT_KEY_QUIT : 0u;
+    switch (++reads) {
+      case 150: return PLAT_KEY_PAUSE;
+      case 152: case 154: return PLAT_KEY_QUIT;
+      case 153: return PLAT_KEY_NO;
+      case 155: return PLAT_KEY_YES;
+      default: return 0;
+    }
   };
-  const ScriptedResult result = RunScripted(game);
-  EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.frames, 151) << "one more frame, whose message processing reports the close";
+  std::vector<Seen> live;
+  bool asked = false;
+  int64_t endedScore = -1;
+  game.onFrame = [&](const ScriptedFrame& f) {
+    asked = asked || HasText(*f.draws, "End this game?");
+    if (CurrentScene.puzzle) endedScore = CurrentScene.puzzle->score;
+    live.push_back(Look(f));
+    return f.index < 160;
+  };
+  EXPECT_EQ(RunScripted(game).exitCode, 0);
+  ClearFrameLayers();
+  FinishFileWrites();
+  EXPECT_TRUE(asked);
+  // Frames seen: 0..149, five turns of the pause loop at 149, then 150.. .
+  ASSERT_GT(live.size(), 160u);
+  live.erase(live.begin() + 150, live.begin() + 155);
+  EXPECT_GE(live[150].score, 0) << "frame 150 still plays";
+  EXPECT_EQ(live[151].score, -1) << "frame 151 is the title's";
+
+  RecordStore store;
+  OpenRecordStore(store, home.DataDir(), 0, false);
+  ASSERT_EQ(store.table.games.size(), 1u);
+  EXPECT_EQ(store.table.games[0].score, endedScore);
+  const std::string text = FileText(BestRunPath(home.DataDir()));
+  EXPECT_NE(text.find("\nendgame\n"), std::string::npos) << text;
+  Script script;
+  std::string error;
+  ASSERT_TRUE(ParseScript(text, script, error)) << error;
+
+  ScriptedGame again = PlayedAgain(script);
+  std::vector<Seen> replayed;
+  again.onFrame = [&](const ScriptedFrame& f) {
+    replayed.push_back(Look(f));
+    return true;
+  };
+  EXPECT_EQ(RunScripted(again).exitCode, 0);
+  EXPECT_EQ(replayed, live) << "the saved run plays the same frames to its close";
 }
 
-TEST_F(OverlayTest, TitleShowsHintsAndTheBestFiveAwayFromItsPictures) {
+TEST_F(OverlayTest, TitleShowsHintsAndTheBestFourUnderHeadingsAwayFromItsPictures) {
   fs::create_directories(home.DataDir());
   std::ofstream(home.DataDir() + "/records.txt")
       << "zumbo-records 1\nbest-chain 6\n"
@@ -175,8 +241,10 @@ TEST_F(OverlayTest, TitleShowsHintsAndTheBestFiveAwayFromItsPictures) {
     }
     if (op.kind != DrawKind::Text) continue;
     texts.push_back(op.text);
-    // Above the title picture (y 50) or below the rocking Exit button (y 512).
+    // Above the title picture (y 50) or below the rocking Exit button (y 512),
+    // and clear of the bottom edge.
     EXPECT_TRUE(op.y + 16 <= 50 || op.y >= 512) << op.text << " at y " << op.y;
+    EXPECT_LE(op.y + 16, 594) << op.text;
   }
   auto shown = [&](const std::string& part) {
     for (const std::string& t : texts)
@@ -186,10 +254,11 @@ TEST_F(OverlayTest, TitleShowsHintsAndTheBestFiveAwayFromItsPictures) {
   EXPECT_TRUE(shown("Z: start"));
   EXPECT_TRUE(shown("Esc/P: pause"));
   EXPECT_TRUE(shown("best chain 6"));
-  EXPECT_TRUE(shown("123,900"));
-  EXPECT_TRUE(shown(" 5. "));
-  EXPECT_FALSE(shown(" 6. ")) << "only the best five on the title";
-  EXPECT_FALSE(shown("--watch-best")) << "no saved run to watch";
+  EXPECT_TRUE(shown("No.     score  chain        date  length")) << "the columns' headings";
+  EXPECT_TRUE(shown("  123900 ")) << "scores written as the panel writes them";
+  EXPECT_TRUE(shown(" 4. "));
+  EXPECT_FALSE(shown(" 5. ")) << "only the best four on the title";
+  EXPECT_FALSE(shown("watch the best")) << "no saved run to watch";
   // The game's blend and clip are in force again for its next frame.
   const DrawOp& blend = withOverlay[withOverlay.size() - 2];
   EXPECT_EQ(blend.kind, DrawKind::Blend);
@@ -239,18 +308,13 @@ TEST_F(OverlayTest, AGameEntersTheTableAndItsSavedRunPlaysTheSameGame) {
   EXPECT_EQ(store.table.games[0].score, finalScore);
   const std::string runPath = BestRunPath(home.DataDir());
   ASSERT_FALSE(runPath.empty());
-  std::ifstream in(runPath);
-  std::stringstream text;
-  text << in.rdbuf();
-  EXPECT_EQ(text.str().rfind("# seed 4242\n", 0), 0u) << text.str().substr(0, 40);
+  const std::string text = FileText(runPath);
+  EXPECT_EQ(text.rfind("# seed 4242\n", 0), 0u) << text.substr(0, 40);
   Script script;
   std::string error;
-  ASSERT_TRUE(ParseScript(text.str(), script, error)) << error;
+  ASSERT_TRUE(ParseScript(text, script, error)) << error;
 
-  ScriptedGame again;
-  again.seed = 4242;
-  again.pad = [&](int frame) { return script.At(frame).pad; };
-  again.close = [&](int frame) { return script.At(frame).close; };
+  ScriptedGame again = PlayedAgain(script);
   int64_t againScore = -1;
   again.onFrame = [&](const ScriptedFrame&) {
     if (CurrentScene.puzzle && CurrentScene.puzzle->phase == PHASE_GAME_OVER) againScore = CurrentScene.puzzle->score;

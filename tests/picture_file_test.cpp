@@ -458,7 +458,6 @@ class GameFolder : public ::testing::Test {
   }
 
   void TearDown() override {
-    CloseArchives();
     SetArchiveExtension("dat");
     fs::current_path(previous_);
     std::error_code ignored;
@@ -543,22 +542,23 @@ const ArchiveCase kArchiveCases[] = {
      "resource\\title.png", false, "resource.dat is not a readable zip"},
     {"empty archive file fails", "dat", kPlainTitle, std::nullopt, ""s, "resource\\title.png", false,
      "not a readable zip"},
-    // PhysicsFS knows this older format, and its member names fit ours.
+    // An older archive format whose member names would fit ours.
     {"a GRP archive is not a zip", "dat", kPlainTitle, std::nullopt,
      "KenSilverman\x01\0\0\0title.png\0\0\0\x0c\0\0\0from archive"s, "resource\\title.png", false,
      "not a readable zip"},
     // The member count is read from the end records before the archive is
     // walked: past the cap the archive is refused, as if its member were missing.
+    // End records that contradict themselves are no zip at all.
     {"as many members as the cap", "dat", kPlainTitle, ManyMembers(1024), std::nullopt, "resource\\title.png", true,
      "from archive"},
     {"one member past the cap", "dat", kPlainTitle, ManyMembers(1025), std::nullopt, "resource\\title.png", false,
      "resource.dat lists 1025 members, more than the 1024"},
     {"an end record listing 65535 members", "dat", kPlainTitle, std::nullopt, EndRecord(0xFFFF),
-     "resource\\title.png", false, "lists 65535 members"},
+     "resource\\title.png", false, "not a readable zip"},
     {"a zip64 end record listing 2^40 members", "dat", kPlainTitle, std::nullopt, Zip64EndRecords(1ull << 40),
-     "resource\\title.png", false, "lists 1099511627776 members"},
+     "resource\\title.png", false, "more than the 1024"},
     {"a zip64 locator pointing past the file", "dat", kPlainTitle, std::nullopt, Zip64EndRecords(3, 1ull << 40),
-     "resource\\title.png", false, "zip64 end record is missing"},
+     "resource\\title.png", false, "more than the 1024"},
     {"no archive: plain file", "dat", kPlainTitle, std::nullopt, std::nullopt, "resource\\title.png", true,
      "from folder"},
     {"no archive, no file", "dat", {}, std::nullopt, std::nullopt, "resource\\title.png", false,
@@ -652,13 +652,6 @@ TEST_F(GameFolder, ArchiveIsLookedForOnEveryLoad) {
 
   fs::remove("resource.dat");
   EXPECT_EQ(Read("resource\\title.png", ok), "from folder");
-
-  // Shut down, then the next load starts the archive reader again.
-  Zip("resource.dat", {{"title.png", Text("after close")}});
-  EXPECT_EQ(Read("resource\\title.png", ok), "after close");
-  CloseArchives();
-  CloseArchives();
-  EXPECT_EQ(Read("resource\\title.png", ok), "after close");
 }
 
 TEST_F(GameFolder, EachFolderHasItsOwnArchive) {
@@ -784,7 +777,9 @@ TEST_F(GameFolder, DamagedPicturesInArchivesFail) {
     const std::string junk(16, '\xA5');
     zip.write(junk.data(), std::streamsize(junk.size()));
   }
-  for (const char* path : {"stored\\cut.png", "deflated\\title.png"}) {
+  // Encrypted: without its password only noise would come out.
+  Zip("locked.dat", {{"title.png", good}}, "-P secret");
+  for (const char* path : {"stored\\cut.png", "deflated\\title.png", "locked\\title.png"}) {
     SCOPED_TRACE(path);
     DecodedPicture pic;
     std::string reason;

@@ -13,19 +13,21 @@ namespace {
 TEST(ReplayScript, ReadsWordsRunsClosesAndSkipsCommentsAndBlanks) {
   Script script;
   std::string error;
-  ASSERT_TRUE(ParseScript("# a comment\n0\n  a1\t\r\n\nFFFFFFFF*3\n   # indented comment\nclose\n10*2", script,
-                          error))
+  ASSERT_TRUE(ParseScript(
+      "# a comment\n0\n  a1\t\r\n\nFFFFFFFF*3\n   # indented comment\nclose\n10*2\n endgame \n7", script, error))
       << error;
   const struct {
     int64_t frame;
     int32_t pad;
-    bool close;
-  } expected[] = {{0, 0, false}, {1, 0xa1, false}, {2, -1, false}, {4, -1, false},
-                  {5, 0, true},  {6, 0x10, false}, {7, 0x10, false}, {8, 0, false}, {1000, 0, false}};
+    bool close, endGame;
+  } expected[] = {{0, 0, false, false},     {1, 0xa1, false, false}, {2, -1, false, false}, {4, -1, false, false},
+                  {5, 0, true, false},      {6, 0x10, false, false}, {7, 0x10, false, false}, {8, 0, false, true},
+                  {9, 7, false, false},     {10, 0, false, false},   {1000, 0, false, false}};
   for (const auto& e : expected) {
     const ScriptEntry entry = script.At(e.frame);
     EXPECT_EQ(entry.pad, e.pad) << "frame " << e.frame;
     EXPECT_EQ(entry.close, e.close) << "frame " << e.frame;
+    EXPECT_EQ(entry.endGame, e.endGame) << "frame " << e.frame;
   }
   EXPECT_EQ(script.At(1).pad, 0xa1) << "looking back works too";
 
@@ -37,6 +39,50 @@ TEST(ReplayScript, ReadsWordsRunsClosesAndSkipsCommentsAndBlanks) {
   ASSERT_TRUE(ParseScript("1*9223372036854775807\n2*9223372036854775807\n", script, error)) << error;
   EXPECT_EQ(script.At(INT64_MAX - 1).pad, 1) << "counts that add up past the largest frame";
   EXPECT_EQ(script.At(INT64_MAX).pad, 2);
+}
+
+// A run written down reads back as it was played: closes and ends of games
+// take their frame alone and a pad word of 0.
+TEST(ReplayScript, WrittenRunsReadBackFrameForFrame) {
+  RunScript run(-7);
+  const struct {
+    int32_t pad;
+    bool close, endGame;
+  } frames[] = {{0, false, false}, {0, false, false}, {0x20, false, false}, {0x20, false, true},
+                {0x20, false, false}, {0, false, true}, {0, false, true}, {0, false, false}, {0x31, true, true}};
+  for (const auto& f : frames) run.AddFrame(f.pad, f.close, f.endGame);
+  run.NoteGame(2, 300);
+  run.NoteGame(5, 0);
+  EXPECT_EQ(run.Text(), "# seed -7\n# game 2 300\n# game 5 0\n0*2\n20\nendgame\n20\nendgame\nendgame\n0\nclose\n");
+  const std::vector<GameNote> notes = ScriptGameNotes(run.Text());
+  ASSERT_EQ(notes.size(), 2u);
+  EXPECT_EQ(notes[1].firstFrame, 5);
+  EXPECT_EQ(notes[0].score, 300);
+  Script script;
+  std::string error;
+  ASSERT_TRUE(ParseScript(run.Text(), script, error)) << error;
+  for (int64_t k = 0; k < 9; ++k) {
+    const ScriptEntry entry = script.At(k);
+    const bool ended = frames[k].endGame && !frames[k].close;
+    EXPECT_EQ(entry.pad, frames[k].close || ended ? 0 : frames[k].pad) << k;
+    EXPECT_EQ(entry.close, frames[k].close) << k;
+    EXPECT_EQ(entry.endGame, ended) << k;
+  }
+}
+
+// The games a run notes come before its first entry; anything else that
+// looks like a note is no note.
+TEST(ReplayScript, ReadsTheGamesARunNotes) {
+  const struct {
+    const char* text;
+    size_t games;
+  } cases[] = {
+      {"# seed 1\n# game 10 200\r\n  # game 20 100\n0\n", 2},
+      {"# seed 1\n0\n# game 10 200\n", 0},
+      {"# seed 1\n# game -1 200\n# game 10\n# game 10 200 x\n", 0},
+      {"0*5\n", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ScriptGameNotes(c.text).size(), c.games) << c.text;
 }
 
 // What --watch plays to its end: the frames of every entry together, or no
@@ -80,6 +126,7 @@ TEST(ReplayScript, RejectsBadLinesNamingAndShowingThemEscaped) {
       {"1*-2\n", "line 1 '1*-2': "},
       {"1 * 2\n", "line 1 '1 * 2': "},
       {"Close\n", "line 1 'Close': "},
+      {"endgame*2\n", "line 1 'endgame*2': "},
       {"0x10\n", "line 1 '0x10': "},
       {"1*99999999999999999999\n", "line 1 '1*99999999999999999999': "},
       // What the terminal would hide, cut short or obey.

@@ -26,6 +26,11 @@ bool CloseAt(void* user, int64_t index) {
   return std::find(game.closeFrames.begin(), game.closeFrames.end(), frame) != game.closeFrames.end();
 }
 
+bool EndGameAt(void* user, int64_t index) {
+  const ScriptedGame& game = *static_cast<DriverState*>(user)->game;
+  return game.endGame && game.endGame(static_cast<int>(index));
+}
+
 uint32_t ExtraKeys(void* user) {
   const ScriptedGame& game = *static_cast<DriverState*>(user)->game;
   return game.extraKeys ? game.extraKeys() : 0;
@@ -47,6 +52,7 @@ ScriptedResult RunScripted(const ScriptedGame& game) {
   run.seed = game.seed;
   run.padWord = PadWord;
   run.closeAt = CloseAt;
+  run.endGameAt = EndGameAt;
   run.observer = Observe;
   run.extraKeys = ExtraKeys;
   run.user = &state;

@@ -18,6 +18,8 @@ struct ScriptedGame {
   // message processing reports a close (asked after that frame's onFrame).
   std::function<int32_t(int frame)> pad;
   std::function<bool(int frame)> close;
+  // Whether frame k's message processing reports the game in play ended; unset: never.
+  std::function<bool(int frame)> endGame;
   // What each read of the keys beside the pad returns (PLAT_KEY_*); unset: 0.
   std::function<uint32_t()> extraKeys;
   int maxFrames = 100000;           // a safety stop: the run ends silently after this many

@@ -42,8 +42,10 @@
   }
 
   // The largest 4:3 size that fits the area, in whole device pixels per game
-  // pixel when that keeps most of the size (sharp, even pixels), else as
-  // large as fits; nearest-neighbour scaling either way.
+  // pixel when that keeps most of the size (sharp, even pixels, scaled by
+  // nearest neighbour), else as large as fits and scaled smoothly: at a
+  // fraction, nearest neighbour would draw some strokes of a letter one
+  // device pixel wider than the others.
   function layout() {
     const area = pictureArea();
     const stage = document.getElementById('stage');
@@ -58,11 +60,25 @@
     }
     canvas.style.width = (WIDTH * scale) + 'px';
     canvas.style.height = (HEIGHT * scale) + 'px';
-    // Shrunk below its size, nearest-neighbour would drop whole lines of text.
-    canvas.style.imageRendering = scale * ratio >= 1 ? '' : 'auto';
+    const whole = Math.abs(scale * ratio - Math.round(scale * ratio)) < 1e-6 && scale * ratio >= 1;
+    canvas.style.imageRendering = whole ? '' : 'auto';
+    canvas.dataset.scaling = whole ? 'whole' : 'smooth';
   }
   window.addEventListener('resize', layout);
   layout();
+
+  // ---- How to play ----------------------------------------------------------
+
+  const helpButton = document.getElementById('help');
+  helpButton.addEventListener('click', () => {
+    // The key H as the game reads it: a press and its release.
+    if (platform()) {
+      platform().touchKey('KeyH', true);
+      platform().touchKey('KeyH', false);
+    }
+    helpButton.blur();
+    canvas.focus();
+  });
 
   // ---- Full screen ------------------------------------------------------------
 

@@ -22,6 +22,10 @@ bool ParseEntry(std::string_view text, ScriptEntry& entry, std::string& why) {
     entry = ScriptEntry{0, 1, true};
     return true;
   }
+  if (text == "endgame") {
+    entry = ScriptEntry{0, 1, false, true};
+    return true;
+  }
   std::string_view hex = text, count;
   const size_t star = text.find('*');
   if (star != std::string_view::npos) {
@@ -29,7 +33,7 @@ bool ParseEntry(std::string_view text, ScriptEntry& entry, std::string& why) {
     count = text.substr(star + 1);
   }
   if (hex.empty() || hex.size() > 8) {
-    why = "expected a pad word of 1 to 8 hexadecimal digits, 'HEX*COUNT' or 'close'";
+    why = "expected a pad word of 1 to 8 hexadecimal digits, 'HEX*COUNT', 'close' or 'endgame'";
     return false;
   }
   for (const char c : hex) {
@@ -79,14 +83,20 @@ bool ParseScript(const std::string& text, Script& script, std::string& error) {
   return true;
 }
 
+// An entry's head byte: bit 7 a close, bits 3-6 the count's bytes, bits 0-2
+// the pad word's bytes (0 to 4), or END_GAME_HEAD for an end-game entry,
+// whose pad word is 0 and needs none.
+constexpr int END_GAME_HEAD = 7;
+
 void Script::Add(const ScriptEntry& entry) {
-  const auto pad = static_cast<uint32_t>(entry.pad);
+  const auto pad = static_cast<uint32_t>(entry.endGame ? 0 : entry.pad);
   const auto more = static_cast<uint64_t>(entry.count - 1);  // a count is 1 or more
   int padBytes = 0;
   while (padBytes < 4 && (pad >> (8 * padBytes)) != 0) ++padBytes;
   int countBytes = 0;
   while (countBytes < 8 && (more >> (8 * countBytes)) != 0) ++countBytes;
-  bytes_.push_back(static_cast<uint8_t>((entry.close ? 0x80 : 0) | countBytes << 3 | padBytes));
+  bytes_.push_back(
+      static_cast<uint8_t>((entry.close ? 0x80 : 0) | countBytes << 3 | (entry.endGame ? END_GAME_HEAD : padBytes)));
   for (int i = 0; i < padBytes; ++i) bytes_.push_back(static_cast<uint8_t>(pad >> (8 * i)));
   for (int i = 0; i < countBytes; ++i) bytes_.push_back(static_cast<uint8_t>(more >> (8 * i)));
   if (endless_ || entry.count > INT64_MAX - frames_) {
@@ -99,11 +109,12 @@ void Script::Add(const ScriptEntry& entry) {
 bool Script::Next(size_t& at, ScriptEntry& entry) const {
   if (at >= bytes_.size()) return false;
   const uint8_t head = bytes_[at++];
+  const bool endGame = (head & 7) == END_GAME_HEAD;
   uint32_t pad = 0;
-  for (int i = 0; i < (head & 7); ++i) pad |= uint32_t{bytes_[at++]} << (8 * i);
+  for (int i = 0; !endGame && i < (head & 7); ++i) pad |= uint32_t{bytes_[at++]} << (8 * i);
   uint64_t more = 0;
   for (int i = 0; i < (head >> 3 & 15); ++i) more |= uint64_t{bytes_[at++]} << (8 * i);
-  entry = ScriptEntry{static_cast<int32_t>(pad), static_cast<int64_t>(more) + 1, (head & 0x80) != 0};
+  entry = ScriptEntry{static_cast<int32_t>(pad), static_cast<int64_t>(more) + 1, (head & 0x80) != 0, endGame};
   return true;
 }
 
@@ -130,26 +141,34 @@ ScriptEntry Script::At(int64_t frame) {
   return ScriptEntry{};
 }
 
-void RunScript::AddFrame(int32_t pad, bool close) {
-  // A close frame's pad word is 0 by the format's definition.
-  const int32_t word = close ? 0 : pad;
+void RunScript::AddFrame(int32_t pad, bool close, bool endGame) {
+  // A close's or an end of game's pad word is 0 by the format's definition;
+  // a close wins when both arrive in one frame.
+  endGame = endGame && !close;
+  const int32_t word = close || endGame ? 0 : pad;
   ++frames_;
-  if (hasLast_ && !close && !last_.close && last_.pad == word) {
+  if (hasLast_ && !close && !endGame && !last_.close && !last_.endGame && last_.pad == word) {
     ++last_.count;
     return;
   }
   if (hasLast_) done_.Add(last_);
-  last_ = ScriptEntry{word, 1, close};
+  last_ = ScriptEntry{word, 1, close, endGame};
   hasLast_ = true;
 }
 
 std::string RunScript::Text() const {
   std::string text = "# seed " + std::to_string(seed_) + "\n";
-  char line[48];
+  char line[64];
+  for (const GameNote& game : games_) {
+    std::snprintf(line, sizeof line, "# game %" PRId64 " %" PRId64 "\n", game.firstFrame, game.score);
+    text += line;
+  }
   const auto put = [&](const ScriptEntry& entry) {
     const auto word = static_cast<uint32_t>(entry.pad);
     if (entry.close) {
       text += "close\n";
+    } else if (entry.endGame) {
+      text += "endgame\n";
     } else if (entry.count == 1) {
       std::snprintf(line, sizeof line, "%x\n", word);
       text += line;
@@ -189,4 +208,24 @@ bool ScriptSeedLine(const std::string& text, int32_t& seed) {
   if (value < INT32_MIN || value > INT32_MAX) return false;
   seed = static_cast<int32_t>(value);
   return true;
+}
+
+std::vector<GameNote> ScriptGameNotes(const std::string& text) {
+  std::vector<GameNote> games;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    // The notes follow the seed line; the first entry ends them.
+    std::string_view raw(text.data() + start, end - start);
+    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+    const std::string_view line = Trim(raw);
+    if (!line.empty() && line.front() != '#') break;
+    long long first = 0, score = 0;
+    char tail = 0;
+    if (std::sscanf(std::string(line).c_str(), "# game %lld %lld %c", &first, &score, &tail) == 2 && first >= 0)
+      games.push_back(GameNote{first, score});
+    start = end + 1;
+  }
+  return games;
 }

@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "overlay/overlay.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "formats/run_script.h"
+#include "overlay/first_start.h"
+#include "overlay/how_to_play.h"
 #include "overlay/overlay_draw.h"
+#include "overlay/watch_controls.h"
 #include "platform/platform.h"
 #include "puzzle/puzzle_scene.h"
+#include "rules/input_bits.h"
 #include "records/record_keeper.h"
 #include "records/record_store.h"
 #include "shell/frame_layers.h"
@@ -21,8 +26,9 @@ constexpr int IDLE_HINT_FRAMES = 600;
 // While paused the screen is shown again at least this often (ms), for a
 // window system that lost what it showed.
 constexpr int PAUSE_WAKE_MS = 250;
-// → held while watching a saved run: frames run this many times as fast.
-constexpr int WATCH_FAST = 4;
+// A sound key's volume bar shows this long (1 s).
+constexpr int VOLUME_BAR_FRAMES = 60;
+constexpr uint32_t SOUND_KEYS = PLAT_KEY_SOUND | PLAT_KEY_VOLUME_DOWN | PLAT_KEY_VOLUME_UP;
 
 // The overlay's one record: the options it was added with, and the run's
 // state, which StartRun resets.
@@ -42,6 +48,15 @@ struct Overlay {
   int32_t idleFrames = 0;
 
   int32_t sceneAtFlip = SCENE_TITLE;
+  int64_t frame = -1;          // the frame whose end this is, from 0
+  int64_t gameFirstFrame = 0;  // the frame the game now playing began on
+  bool watchAsked = false;     // W on the title: the run ends to watch the best game
+  bool welcomeDue = false;     // a new player: How to play opens on the first title frame
+  int volumeBarFrames = 0;     // frames the volume bar still shows
+
+  // Watching a saved run.
+  WatchControls watch;
+  const PuzzleScene* watched = nullptr;  // the watched game, once it began
 };
 
 Overlay overlay;
@@ -56,6 +71,7 @@ void StartRun(void* user) {
   OpenRecordKeeper(o.records, o.options.dataDir, now, o.options.keepFiles);
   o.run = RunScript(RunSeedWord());
   o.runName = RunName(now, PlatProcessId());
+  o.welcomeDue = o.options.welcome && PlayerIsNew(o.options.dataDir);
 }
 
 // The run so far, written out later by the writer thread.
@@ -69,6 +85,9 @@ void SaveRun(Overlay& o) {
 }
 
 void GameOver(Overlay& o, const PuzzleScene& game) {
+  // A game played again (watched, replayed) was kept when it was played.
+  if (!o.options.keepFiles) return;
+  o.run.NoteGame(o.gameFirstFrame, game.score);
   GameRecord record{game.score, game.maxChain, PlatCalendarSeconds(), o.gameFrames,
                     o.options.recordRun ? o.runName : ""};
   o.newRecordRank = KeepGame(o.records, record, RunAsItStands(o));
@@ -79,6 +98,7 @@ void FollowGame(Overlay& o) {
   const PuzzleScene* game = CurrentScene.puzzle;
   if (game != o.game) {
     o.game = game;
+    o.gameFirstFrame = o.frame;
     o.gameFrames = 0;
     o.gameOverSeen = false;
     o.newRecordRank = -1;
@@ -97,18 +117,38 @@ void FollowGame(Overlay& o) {
   o.idleFrames = Pad && Pad->now == 0 ? o.idleFrames + 1 : 0;
 }
 
+// The banner's view of the run at this frame.
+WatchView WatchNow(const Overlay& o) {
+  WatchView view;
+  if (const PuzzleScene* game = CurrentScene.puzzle) {
+    view.gameFrames = o.gameFrames;
+    view.score = game->score;
+    view.maxChain = game->maxChain;
+  }
+  return view;
+}
+
+void DrawVolume(const Overlay& o) {
+  bool on = false;
+  int volume = 0;
+  o.options.soundLevel(&on, &volume);
+  DrawVolumeBar(on, volume);
+}
+
 void BeforeFlip(void* user) {
   Overlay& o = *static_cast<Overlay*>(user);
   o.sceneAtFlip = SceneId;
   FollowRecordSaves(o.records);
+  if (o.volumeBarFrames > 0 && o.options.soundLevel) {
+    --o.volumeBarFrames;
+    DrawVolume(o);
+  }
   if (const TitleScene* title = CurrentScene.title) {
     // The fade to the game whitens everything; the overlay goes with it.
     if (!title->fading) {
-      if (o.options.watching)
-        DrawWatchBanner(true);
-      else
-        DrawTitleHints(o.records.bestRunKept);
+      if (!o.options.watching) DrawTitleHints(o.records.bestRunKept);
       DrawTitleRecords(o.records.shown.table);
+      if (o.options.watching) DrawWatchBanner(WatchNow(o));
     }
     return;
   } else if (const PuzzleScene* game = CurrentScene.puzzle) {
@@ -117,50 +157,137 @@ void BeforeFlip(void* user) {
     } else if (o.idleFrames >= IDLE_HINT_FRAMES && game->phase == PHASE_CONTROL) {
       DrawIdleHint();
     }
-    if (o.options.watching) DrawWatchBanner(false);
+    if (o.options.watching) DrawWatchBanner(WatchNow(o));
   }
 }
 
-// Holds the game at the end of this frame until the player resumes or quits:
-// no frame advances and the generator is not stepped meanwhile.
-void Pause(bool watching) {
-  const uint32_t resume = watching ? PLAT_KEY_PAUSE | PLAT_KEY_SPACE : PLAT_KEY_PAUSE;
+// What the player answers on the pause screen's question "end this game?":
+// Y or Enter or the pad's first button is yes; N, Esc/P or its second is no.
+enum class Answer { None, Yes, No };
+
+Answer AnswerIn(uint32_t keys, int padPressed) {
+  if ((keys & PLAT_KEY_YES) || (padPressed & PlatInputButton(1))) return Answer::Yes;
+  if ((keys & (PLAT_KEY_NO | PLAT_KEY_PAUSE)) || (padPressed & PlatInputButton(2))) return Answer::No;
+  return Answer::None;
+}
+
+// Holds the game at the end of this frame until the player resumes, or ends
+// the game (Q, then yes): no frame advances and the generator is not stepped
+// meanwhile.
+void Pause(const Overlay& o) {
   PlatSetSoundPaused(true);
   PlatKeepFrame();
+  bool asking = false;
+  bool soundKeys = false;  // the volume bar shows from the first sound key on
+  int padHeld = PlatReadViewerPad();
   for (;;) {
     PlatDrawKeptFrame();
-    DrawPauseScreen(watching);
+    DrawPauseScreen(asking);
+    if (soundKeys && o.options.soundLevel) DrawVolume(o);
     if (PlatShowAndWait(PAUSE_WAKE_MS) < 0) break;  // closed: the frame end sees it next
     const uint32_t keys = PlatReadExtraKeys();
+    const int pad = PlatReadViewerPad();
+    const int padPressed = pad & ~padHeld;
+    padHeld = pad;
     RunLayersPausedKeys(keys);
-    if (keys & PLAT_KEY_QUIT) {
-      PlatRequestClose();
+    soundKeys = soundKeys || (keys & SOUND_KEYS);
+    if (asking) {
+      const Answer answer = AnswerIn(keys, padPressed);
+      if (answer == Answer::Yes) {
+        PlatRequestEndGame();
+        break;
+      }
+      if (answer == Answer::No) asking = false;
+    } else if (keys & PLAT_KEY_QUIT) {
+      asking = true;
+    } else if (keys & PLAT_KEY_PAUSE) {
       break;
     }
-    if (keys & resume) break;
   }
   // The game's own frame again, with its blend and clip, for the clear.
   PlatDrawKeptFrame();
   PlatSetSoundPaused(false);
 }
 
+// A click on START or EXIT: the pad presses a player would make to choose
+// it (the cursor moved there, then the first button), fed to the next frames'
+// pad reads, so a saved run replays the click as those presses.
+void FollowTitleClick(const TitleScene& title, int x, int y) {
+  // The entries' pictures, 232 x 80, centred on (400, 350) and (400, 450).
+  if (x < 400 - 116 || x >= 400 + 116) return;
+  int entry = -1;
+  if (y >= 350 - 40 && y < 350 + 40) entry = 0;
+  if (y >= 450 - 40 && y < 450 + 40) entry = 1;
+  if (entry < 0) return;
+  const int move = entry == title.cursor ? 0 : entry == 0 ? PAD_UP : PAD_DOWN;
+  const int presses[] = {move, PAD_BUTTON1, PAD_BUTTON1, 0};
+  PlatFeedPad(move ? presses : presses + 1, move ? 4 : 3);
+}
+
+// The end of a frame of a watched run: frames before the watched game run
+// unseen; its first frame is held until the viewer lets it go; its last (or
+// the run's) stays with the end screen until a key.
+void Watching(Overlay& o) {
+  // A run of unknown length (the page's) plays through and closes by itself.
+  if (o.options.watchFrames <= 0) {
+    WatchFrameEnd(o.watch, WatchNow(o), false);
+    return;
+  }
+  int64_t& first = o.options.watchGameFrom;
+  if (o.frame < first) return;
+  // The first frame the viewer sees is held, whatever the run does.
+  const bool firstSeen = o.frame == std::max<int64_t>(first, 0);
+  if (o.frame == first) {
+    o.watched = CurrentScene.puzzle;
+    // A note that names no game's first frame: the rest of the run is watched.
+    if (!o.watched) first = -1;
+  }
+  const WatchView view = WatchNow(o);
+  const bool gameDone = o.watched && (CurrentScene.puzzle != o.watched || SceneId != SCENE_PUZZLE);
+  if (gameDone || o.frame + 1 >= o.options.watchFrames) {
+    WatchEndScreen(view);
+    return;
+  }
+  WatchFrameEnd(o.watch, view, firstSeen);
+}
+
 void AfterMessages(void* user) {
   Overlay& o = *static_cast<Overlay*>(user);
+  ++o.frame;
   const bool closedNow = o.sceneAtFlip != SCENE_QUIT && SceneId == SCENE_QUIT;
-  if (o.options.recordRun) o.run.AddFrame(Pad ? Pad->now : 0, closedNow);
+  // Only the message processing takes a puzzle frame back to the title
+  // between its flip and here: the player ended the game.
+  const bool endedNow = o.sceneAtFlip == SCENE_PUZZLE && SceneId == SCENE_TITLE;
+  if (o.options.recordRun) o.run.AddFrame(Pad ? Pad->now : 0, closedNow, endedNow);
   FollowGame(o);
+  // A game the player ended is kept as one that ended by itself.
+  if (endedNow && o.game && !o.gameOverSeen) {
+    o.gameOverSeen = true;
+    GameOver(o, *o.game);
+  }
   if (SceneId == SCENE_QUIT) {
     SaveRun(o);
     return;
   }
   if (o.options.watching) {
-    // The viewer's own keys: the run gives the game its pad words.
-    PlatSetFastForward((PlatReadViewerPad() & PLAT_INPUT_RIGHT) ? WATCH_FAST : 1);
-    const uint32_t keys = LayerKeys();
-    if (keys & PLAT_KEY_QUIT) {
+    Watching(o);
+    return;
+  }
+  if (LayerKeys() & SOUND_KEYS) o.volumeBarFrames = VOLUME_BAR_FRAMES;
+  // Clicks count only on the title's menu; one elsewhere is dropped.
+  int clickX = 0, clickY = 0;
+  const bool clicked = PlatTakeClick(&clickX, &clickY);
+  const TitleScene* title = CurrentScene.title;
+  if (title && !title->fading) {
+    if (o.welcomeDue || (LayerKeys() & PLAT_KEY_HELP)) {
+      if (o.welcomeDue) MarkPlayerWelcomed(o.options.dataDir);
+      o.welcomeDue = false;
+      ShowHowToPlay();
+    } else if (o.records.bestRunKept && (LayerKeys() & PLAT_KEY_WATCH)) {
+      o.watchAsked = true;
       PlatRequestClose();
-    } else if (keys & (PLAT_KEY_PAUSE | PLAT_KEY_SPACE | PLAT_KEY_AWAY)) {
-      Pause(true);
+    } else if (clicked) {
+      FollowTitleClick(*title, clickX, clickY);
     }
     return;
   }
@@ -168,7 +295,7 @@ void AfterMessages(void* user) {
   const PuzzleScene* game = CurrentScene.puzzle;
   if (o.options.pause && game && SceneId == SCENE_PUZZLE && game->running &&
       (LayerKeys() & (PLAT_KEY_PAUSE | PLAT_KEY_AWAY))) {
-    Pause(false);
+    Pause(o);
   }
 }
 
@@ -179,3 +306,5 @@ void AddOverlayLayers(const OverlayOptions& options) {
   AddFrameLayer(
       FrameLayer{.startRun = StartRun, .beforeFlip = BeforeFlip, .afterMessages = AfterMessages, .user = &overlay});
 }
+
+bool OverlayWatchAsked() { return overlay.watchAsked; }

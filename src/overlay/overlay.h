@@ -9,11 +9,23 @@
 
 struct OverlayOptions {
   std::string dataDir;      // the player's folder (UserDataDir()); "" keeps nothing
-  bool keepFiles = true;    // false: records are read, and kept in memory only
+  bool keepFiles = true;    // false: records are read only, and no game is added (a run played again)
   bool pause = true;        // the pause keys and screen
   bool recordRun = true;    // the run is written down and saved beside the records
-  bool watching = false;    // a saved run plays: → runs it at 4x, Space or Esc/P pause, Q quits
+  bool welcome = false;     // How to play opens by itself on a player's first start
+  // The sound setting, for the volume bar the sound keys show; null: no bar.
+  void (*soundLevel)(bool* on, int* volume) = nullptr;
+  bool watching = false;    // a saved run plays: the viewer's speeds, hold and step, its end screen
+  // Watching: the frame the watched game begins on (earlier frames run
+  // unseen; the watching ends with that game), or -1 to watch the whole run.
+  int64_t watchGameFrom = -1;
+  // Watching: the frames of the run; its last one ends the watching with the
+  // end screen (0: the run closes by itself, with no hold and no end screen).
+  int64_t watchFrames = 0;
 };
 
 // Registers the layers; call once before RunGame.
 void AddOverlayLayers(const OverlayOptions& options);
+// After RunGame: the player ended the run on the title asking to watch the
+// best game (W).
+bool OverlayWatchAsked();

@@ -17,9 +17,17 @@ constexpr uint32_t RECORD_INK = 0x404040;
 constexpr uint32_t RECORD_GOLD = 0xB07800;  // the best game's line
 constexpr uint32_t NOTICE_YELLOW = 0xFFE040;
 constexpr int LINE = 16;
-constexpr int TITLE_RECORDS_SHOWN = 5;
+// The table's lines sit a little closer, so that its headings and four games
+// fit between the Exit picture and the window's bottom edge with room to spare.
+constexpr int TABLE_LINE = 15;
+constexpr int TITLE_RECORDS_SHOWN = 4;
 // Below the Exit picture even while it rocks (its corners reach y 512).
-constexpr int TITLE_RECORDS_Y = 516;
+constexpr int TITLE_RECORDS_Y = 514;
+// The table's lines: rank, score, best chain, date, length; 40 characters,
+// centred.
+constexpr const char* TABLE_HEADINGS = "%3s %9s  %5s  %10s  %6s";
+constexpr const char* TABLE_ROW = "%2d. %9s  %5d  %10s  %6s";
+constexpr int TABLE_X = 400 - 40 * 8 / 2;
 
 // Draws with full-strength alpha blending and no clip, then restores what the
 // game had in force.
@@ -39,18 +47,8 @@ void Centred(int y, const char* text, uint32_t colour) {
   PlatDrawText(400 - TextWidth(text) / 2, y, text, colour, 0);
 }
 
-// "12,345,600": scores read at a glance.
-void Grouped(int64_t value, char* out, size_t size) {
-  char digits[32];
-  std::snprintf(digits, sizeof digits, "%" PRId64, value);
-  std::string text;
-  const int n = static_cast<int>(std::string(digits).size());
-  for (int i = 0; i < n; ++i) {
-    if (i > 0 && (n - i) % 3 == 0) text += ',';
-    text += digits[i];
-  }
-  std::snprintf(out, size, "%s", text.c_str());
-}
+// Scores as the panel beside the well writes them: plain digits.
+void Digits(int64_t value, char* out, size_t size) { std::snprintf(out, size, "%" PRId64, value); }
 
 }  // namespace
 
@@ -67,8 +65,8 @@ int TextWidth(const char* utf8) {
 
 void DrawTitleHints(bool bestRunKept) {
   OwnDrawState own;
-  Centred(8, "↑↓: choose   Z: start   Esc/P: pause in play", HINT_GREY);
-  if (bestRunKept) Centred(26, "watch the best game: zumbo --watch-best", HINT_GREY);
+  Centred(8, "↑↓: choose   Z: start   H: how to play   Esc/P: pause in play", HINT_GREY);
+  if (bestRunKept) Centred(26, "W: watch the best game", HINT_GREY);
 }
 
 void DrawTitleRecords(const RecordTable& table) {
@@ -76,63 +74,117 @@ void DrawTitleRecords(const RecordTable& table) {
   char line[96];
   PlatDrawText(48, TITLE_RECORDS_Y, "記録 RECORDS", RECORD_INK, 0);
   std::snprintf(line, sizeof line, "best chain %d", table.bestChain);
-  PlatDrawText(48, TITLE_RECORDS_Y + LINE, line, RECORD_INK, 0);
+  PlatDrawText(48, TITLE_RECORDS_Y + TABLE_LINE, line, RECORD_INK, 0);
+  std::snprintf(line, sizeof line, TABLE_HEADINGS, "No.", "score", "chain", "date", "length");
+  PlatDrawText(TABLE_X, TITLE_RECORDS_Y, line, HINT_GREY, 0);
   if (table.games.empty()) {
-    PlatDrawText(240, TITLE_RECORDS_Y, "no games yet", HINT_GREY, 0);
+    PlatDrawText(TABLE_X, TITLE_RECORDS_Y + TABLE_LINE, "no games yet", HINT_GREY, 0);
     return;
   }
   for (int i = 0; i < TITLE_RECORDS_SHOWN && i < static_cast<int>(table.games.size()); ++i) {
     const GameRecord& game = table.games[i];
-    char score[32], date[16] = "";
-    Grouped(game.score, score, sizeof score);
+    char score[32], date[16] = "", length[16];
+    Digits(game.score, score, sizeof score);
     const time_t when = static_cast<time_t>(game.date);
     struct tm local {};
     if (localtime_r(&when, &local)) std::strftime(date, sizeof date, "%Y-%m-%d", &local);
     const int seconds = game.frames / 60;
-    std::snprintf(line, sizeof line, "%2d. %11s  chain %2d  %s  %3d:%02d", i + 1, score, game.maxChain, date,
-                  seconds / 60, seconds % 60);
-    PlatDrawText(224, TITLE_RECORDS_Y + LINE * i, line, i == 0 ? RECORD_GOLD : RECORD_INK, 0);
+    std::snprintf(length, sizeof length, "%d:%02d", seconds / 60, seconds % 60);
+    std::snprintf(line, sizeof line, TABLE_ROW, i + 1, score, game.maxChain, date, length);
+    PlatDrawText(TABLE_X, TITLE_RECORDS_Y + TABLE_LINE * (i + 1), line, i == 0 ? RECORD_GOLD : RECORD_INK, 0);
   }
 }
 
 void DrawIdleHint() {
   OwnDrawState own;
-  const int x = 448, y = 448;
+  // On the bare background between the panel (down to y 180) and the logo
+  // (from y 430), right of the well (which ends at x 428).
+  const int x = 448, y = 280;
   PlatDrawText(x, y, "←→: move   ↓: faster", WHITE, 0);
-  PlatDrawText(x, y + LINE, "Z/C, X/A: turn", WHITE, 0);
-  PlatDrawText(x, y + 2 * LINE, "Esc/P: pause", WHITE, 0);
+  PlatDrawText(x, y + LINE, "Z/C: turn clockwise", WHITE, 0);
+  PlatDrawText(x, y + 2 * LINE, "X/A: turn counter-clockwise", WHITE, 0);
+  PlatDrawText(x, y + 3 * LINE, "Esc/P: pause", WHITE, 0);
 }
 
 void DrawNewRecordNotice(int rank, int64_t score) {
   OwnDrawState own;
-  char line[64], grouped[32];
-  Grouped(score, grouped, sizeof grouped);
+  char line[64], digits[32];
+  Digits(score, digits, sizeof digits);
   const int x = 448, y = 224;
-  PlatDrawText(x, y, rank == 0 ? "NEW RECORD! 新記録" : "NEW RECORD  記録入り", NOTICE_YELLOW, 0);
-  std::snprintf(line, sizeof line, "No. %d  %s", rank + 1, grouped);
+  // Only the best game of all is a new record; the others have a place.
+  if (rank == 0) {
+    PlatDrawText(x, y, "NEW RECORD! 新記録", NOTICE_YELLOW, 0);
+  } else {
+    std::snprintf(line, sizeof line, "No. %d in your records", rank + 1);
+    PlatDrawText(x, y, line, NOTICE_YELLOW, 0);
+  }
+  std::snprintf(line, sizeof line, "得点%9s", digits);
   PlatDrawText(x, y + LINE + 4, line, NOTICE_YELLOW, 0);
 }
 
-void DrawWatchBanner(bool onTitle) {
+// "1:23", game time from frames at 60 a second.
+std::string GameTime(int32_t frames) {
+  char text[32];
+  const int seconds = frames / 60;
+  std::snprintf(text, sizeof text, "%d:%02d", seconds / 60, seconds % 60);
+  return text;
+}
+
+void DrawWatchBanner(const WatchView& view) {
   OwnDrawState own;
-  const char* text = "REPLAY 再生  →: 4x  Space: pause  Q: quit";
-  if (onTitle) {
-    Centred(8, text, HINT_GREY);
-  } else {
-    PlatSetBlendMode(PLAT_BLEND_ALPHA, 160);
-    PlatFillRect(0, 576, 800, 600, BLACK);
-    PlatSetBlendMode(PLAT_BLEND_ALPHA, 255);
-    Centred(580, text, WHITE);
+  char line[160], score[32] = "";
+  if (view.score >= 0) Digits(view.score, score, sizeof score);
+  const std::string progress = view.score >= 0 ? GameTime(view.gameFrames) + "  " + score : std::string("title");
+  if (view.held)
+    std::snprintf(line, sizeof line, "REPLAY 再生  %s  HELD  Space: play  →: step  Q: quit", progress.c_str());
+  else
+    std::snprintf(line, sizeof line, "REPLAY 再生  %s  x%d  ←→: speed  Space: hold  Q: quit", progress.c_str(),
+                  view.speed);
+  PlatSetBlendMode(PLAT_BLEND_ALPHA, 160);
+  PlatFillRect(0, 576, 800, 600, BLACK);
+  PlatSetBlendMode(PLAT_BLEND_ALPHA, 255);
+  Centred(580, line, WHITE);
+}
+
+void DrawWatchEnd(const WatchView& view) {
+  OwnDrawState own;
+  char line[96], score[32] = "0";
+  if (view.score >= 0) Digits(view.score, score, sizeof score);
+  PlatSetBlendMode(PLAT_BLEND_ALPHA, 160);
+  PlatFillRect(0, 0, 800, 600, BLACK);
+  PlatSetBlendMode(PLAT_BLEND_ALPHA, 224);
+  PlatFillRect(200, 232, 600, 368, BLACK);
+  PlatSetBlendMode(PLAT_BLEND_ALPHA, 255);
+  Centred(252, "END OF REPLAY  再生終了", WHITE);
+  std::snprintf(line, sizeof line, "score %s   max chain %d   %s", score, view.maxChain, GameTime(view.gameFrames).c_str());
+  Centred(292, line, NOTICE_YELLOW);
+  Centred(332, "press any key", 0xC0C0C0);
+}
+
+void DrawVolumeBar(bool on, int volume) {
+  OwnDrawState own;
+  PlatSetBlendMode(PLAT_BLEND_ALPHA, 176);
+  PlatFillRect(12, 566, 208, 594, BLACK);
+  PlatSetBlendMode(PLAT_BLEND_ALPHA, 255);
+  PlatDrawText(18, 572, on ? "VOL" : "OFF", WHITE, 0);
+  for (int i = 0; i < 10; ++i) {
+    const int x = 56 + i * 14;
+    PlatFillRect(x, 573, x + 12, 587, on && i < volume ? WHITE : 0x505050);
   }
 }
 
-void DrawPauseScreen(bool watching) {
+void DrawPauseScreen(bool asking) {
   OwnDrawState own;
   PlatSetBlendMode(PLAT_BLEND_ALPHA, 160);
   PlatFillRect(0, 0, 800, 600, BLACK);
   PlatSetBlendMode(PLAT_BLEND_ALPHA, 224);
-  PlatFillRect(240, 248, 560, 344, BLACK);
+  PlatFillRect(200, 248, 600, 344, BLACK);
   PlatSetBlendMode(PLAT_BLEND_ALPHA, 255);
+  if (asking) {
+    Centred(268, "End this game?  ゲームを終了?", NOTICE_YELLOW);
+    Centred(308, "Y/Enter/Z: yes ・ N/Esc/X: no", 0xC0C0C0);
+    return;
+  }
   Centred(268, "PAUSE  ポーズ", WHITE);
-  Centred(308, watching ? "Space: resume ・ Q: quit" : "Esc/P: resume ・ Q: quit", 0xC0C0C0);
+  Centred(308, "Esc/P: resume ・ Q: end game", 0xC0C0C0);
 }

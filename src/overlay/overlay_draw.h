@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "overlay/watch_controls.h"
 #include "records/record_table.h"
 
 // The keys that work, on one quiet line above the title picture; the second
@@ -17,11 +18,17 @@ void DrawTitleRecords(const RecordTable& table);
 void DrawIdleHint();
 // On the game-over sequence of a game that entered the table at rank (0 = best).
 void DrawNewRecordNotice(int rank, int64_t score);
-// The kept frame dimmed, PAUSE and the keys that leave it (a watched run
-// resumes with Space).
-void DrawPauseScreen(bool watching = false);
-// While a saved run plays: what it is and the keys that steer it.
-void DrawWatchBanner(bool onTitle);
+// The kept frame dimmed, PAUSE and the keys that leave it; asking: the
+// question whether to end the game.
+void DrawPauseScreen(bool asking = false);
+// What the sound keys set: on or off, and the volume of 10, in a small bar
+// at the bottom left.
+void DrawVolumeBar(bool on, int volume);
+// While a saved run plays: what it is, how far it has come (game time and
+// score) and the keys that steer it.
+void DrawWatchBanner(const WatchView& view);
+// The watched run's end: its game's result, until a key.
+void DrawWatchEnd(const WatchView& view);
 
 // Pixel width of a string in the default font: 8 a half-width character, 16
 // any other.

@@ -36,6 +36,9 @@ int BackendReadPad(int selector);
 // Live and offscreen modes: PLAT_KEY_* pressed since the last call (without
 // PLAT_KEY_AWAY, which the core adds).
 uint32_t BackendTakeExtraKeys();
+// Live mode: the last click of the main button since the last call, in
+// back-buffer pixels; false when none.
+bool BackendTakeClick(int* x, int* y);
 // Live mode: shows Plat.frame, then waits up to timeoutMs for news from the
 // window system and takes it; the frame pacing starts again from now.
 void BackendShowAndWait(int timeoutMs);

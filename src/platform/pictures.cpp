@@ -50,6 +50,8 @@ std::string JoinPlaces(const std::vector<std::string>& places) {
   return joined;
 }
 
+bool PicturesWanted() { return Plat.mode != PlatMode::Scripted || Plat.script.pictures; }
+
 }  // namespace
 
 void ReportPictureFailure(const char* path, const std::string& reason) {
@@ -74,7 +76,7 @@ void ReportPictureFailure(const char* path, const std::string& reason) {
 }
 
 int PlatLoadPicture(const char* path) {
-  if (!path) return -1;
+  if (!path || !PicturesWanted()) return -1;
   std::string reason;
   Slot slot;
   slot.image = BackendLoadImage(path, &slot.width, &slot.height, reason);
@@ -93,6 +95,7 @@ int PlatLoadTiles(const char* path, int count, int across, int down, int width, 
     SetPlatError("bad tile layout");
     return -1;
   }
+  if (!PicturesWanted()) return -1;
   std::string reason;
   int imageWidth = 0, imageHeight = 0;
   std::shared_ptr<BackendImage> image = BackendLoadImage(path, &imageWidth, &imageHeight, reason);

@@ -97,6 +97,7 @@ void PlatSetDrawTarget(int) {
 void PlatFlip() {
   switch (Plat.mode) {
     case PlatMode::Live:
+      if (PlatFrameUnseen()) break;
       // Fast forward: only the last frame of each group is shown and waited for.
       if (Plat.fastForward > 1 && Plat.frameIndex % Plat.fastForward != Plat.fastForward - 1) break;
       BackendPresent();
@@ -113,14 +114,27 @@ int PlatProcessMessages() {
     Plat.closed = true;
     result = -1;
   }
+  bool endGame = Plat.endGameAsked;
+  Plat.endGameAsked = false;
+  if ((Plat.mode == PlatMode::Scripted || Plat.watching) && Plat.script.endGameAt)
+    endGame = endGame || Plat.script.endGameAt(Plat.script.user, Plat.frameIndex);
+  if (result == 0 && endGame) result = PLAT_MESSAGES_END_GAME;
+  if (!Plat.fedPad.empty()) Plat.fedPad.erase(Plat.fedPad.begin());
   ++Plat.frameIndex;
   return result;
 }
 
 int PlatReadPad(int selector) {
-  if (Plat.mode == PlatMode::Scripted || Plat.watching) return ScriptedPad(selector);
-  return BackendReadPad(selector);
+  // The frame that ends the game reads no pad, as its script entry says.
+  if (Plat.endGameAsked) return 0;
+  const int fed = Plat.fedPad.empty() ? 0 : Plat.fedPad.front();
+  if (Plat.mode == PlatMode::Scripted || Plat.watching) return ScriptedPad(selector) | fed;
+  return BackendReadPad(selector) | fed;
 }
+
+void PlatFeedPad(const int* words, int count) { Plat.fedPad.assign(words, words + count); }
+
+bool PlatTakeClick(int* x, int* y) { return Plat.mode != PlatMode::Scripted && BackendTakeClick(x, y); }
 
 void PlatUseWatch(const ScriptedRun& run) {
   Plat.mode = PlatMode::Live;
@@ -136,6 +150,16 @@ int PlatReadViewerPad() {
 void PlatSetFastForward(int factor) { Plat.fastForward = factor < 1 ? 1 : factor; }
 
 int PlatFastForward() { return Plat.fastForward; }
+
+void PlatShowFramesFrom(int64_t frame) { Plat.showFrom = frame; }
+
+bool PlatFrameUnseen() { return Plat.mode == PlatMode::Live && Plat.frameIndex < Plat.showFrom; }
+
+void PlatUseLive() {
+  Plat.mode = PlatMode::Live;
+  Plat.watching = false;
+  Plat.script = ScriptedRun{};
+}
 
 bool PlatCaptureBackBuffer(std::vector<uint32_t>& pixels) { return BackendCapture(pixels); }
 
@@ -168,3 +192,5 @@ int PlatShowAndWait(int timeoutMs) {
 }
 
 void PlatRequestClose() { Plat.closed = true; }
+
+void PlatRequestEndGame() { Plat.endGameAsked = true; }

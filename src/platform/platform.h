@@ -45,7 +45,11 @@ void PlatShutdown();
 // Presents the back buffer, then waits for the next 1/60 s deadline.
 void PlatFlip();
 // 0, or -1 once the window has been closed or a quit arrived (and from then
-// on). Does not return while the window is unfocused or minimised.
+// on), or PLAT_MESSAGES_END_GAME on the one frame whose message processing
+// reports that the player ended the game in play (PlatRequestEndGame; a
+// script's end-game entry). Does not return while the window is unfocused or
+// minimised.
+enum { PLAT_MESSAGES_END_GAME = 1 };
 int PlatProcessMessages();
 // Fills the back buffer with black.
 void PlatClear();
@@ -106,10 +110,21 @@ enum : uint32_t {
   PLAT_KEY_VOLUME_UP = 0x10,    // plus/equals, keypad plus
   PLAT_KEY_AWAY = 0x20,         // no key: the game stood still in the background
   PLAT_KEY_SPACE = 0x40,        // Space (pauses a watched run)
+  PLAT_KEY_YES = 0x80,          // Y, Enter: the answer to a question the overlay asks
+  PLAT_KEY_NO = 0x100,          // N
+  PLAT_KEY_WATCH = 0x200,       // W: watch the best game, from the title
+  PLAT_KEY_HELP = 0x400,        // H, F1: how to play
 };
 // PLAT_KEY_* newly pressed since the last call. Scripted mode: the run's
 // extraKeys, else 0.
 uint32_t PlatReadExtraKeys();
+// The last click of the main mouse button (or tap) since the last call, in
+// back-buffer pixels; false when there was none (always in scripted mode).
+bool PlatTakeClick(int* x, int* y);
+// Pad words the player's click stands for: from the next frame on, each pad
+// read of a frame adds the next of these to the keyboard and joypad, one a
+// frame, as keys pressed in those frames would (the saved run records them).
+void PlatFeedPad(const int* words, int count);
 
 // Keeps a copy of the frame just flipped and of the blend and clip in force;
 // call between PlatFlip and PlatClear.
@@ -124,6 +139,10 @@ void PlatDrawKeptFrame();
 int PlatShowAndWait(int timeoutMs);
 // From the next message processing on, the window counts as closed.
 void PlatRequestClose();
+// The player ends the game in play (live mode, from the pause screen): the
+// next frame's pad reads give 0 and its message processing returns
+// PLAT_MESSAGES_END_GAME, as a script's end-game entry makes them.
+void PlatRequestEndGame();
 
 // Blend and clip as the game left them, for a layer that draws on top of the
 // game's frame and must hand the next frame the same state.
@@ -209,6 +228,8 @@ struct ScriptedRun {
   // Pad word of frame k and whether frame k's message processing reports a close.
   int32_t (*padWord)(void* user, int64_t frame) = nullptr;
   bool (*closeAt)(void* user, int64_t frame) = nullptr;
+  // Whether frame k's message processing reports the game in play ended.
+  bool (*endGameAt)(void* user, int64_t frame) = nullptr;
   // Called at every flip; returning false ends the run as a window close would,
   // silently, after that frame.
   bool (*observer)(void* user, const ScriptedFrame& frame) = nullptr;
@@ -216,6 +237,10 @@ struct ScriptedRun {
   uint32_t (*extraKeys)(void* user) = nullptr;
   void* user = nullptr;
   bool recordDraws = false;   // keep the operation list for the observer
+  // false: no picture is read and every load fails quietly (handles stay -1),
+  // for a run that needs the game's state and never its looks (the server's
+  // verifier); the game plays the same either way.
+  bool pictures = true;
   // Frames to rasterise with the real renderer; each is written as PNG to
   // shotDir/frame-NNNNNN.png, just before its flip.
   std::vector<int64_t> shotFrames;
@@ -237,6 +262,15 @@ int PlatReadViewerPad();
 void PlatSetFastForward(int factor);
 // The factor set last (1: normal speed).
 int PlatFastForward();
+// Live mode: frames before this one are run as fast as they go, neither shown
+// nor waited for (a watched game that begins minutes into its run); INT64_MAX
+// shows no frame any more.
+void PlatShowFramesFrom(int64_t frame);
+// Whether the frame being run is one of those (its sound is not heard either).
+bool PlatFrameUnseen();
+// Live mode with the player's own input again, after a watched run (call
+// before PlatInit).
+void PlatUseLive();
 
 // Rasterises what has been drawn since the last clear with the real renderer
 // and returns the back buffer as 0xAARRGGBB pixels, 800 x 600, row by row.

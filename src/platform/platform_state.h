@@ -44,6 +44,7 @@ struct PlatformState {
   int filterMode = 1;
 
   bool closed = false;       // sticky: once closed, always closed
+  bool endGameAsked = false; // live: the next frame ends the game in play (PlatRequestEndGame)
   bool focusLost = false;    // told so by the window system
   bool minimised = false;
 
@@ -62,6 +63,8 @@ struct PlatformState {
   ScriptedRun script;
   bool watching = false;     // live, with the game's input from script
   int fastForward = 1;
+  int64_t showFrom = 0;
+  std::vector<int> fedPad;   // live: pad words of a click, one a frame (PlatFeedPad)      // live: frames before this are run unseen (PlatShowFramesFrom)
   bool scriptStop = false;   // the observer asked to end the run
 
   FramePacer pacer;

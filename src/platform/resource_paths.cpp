@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Implements: the places a data folder is looked for, from the executable's
-// real path (/proc/self/exe, so a link in a bin folder leads to the real
-// install), and the choice of the first place that holds the folder.
+// real path (exe_path_*.cpp), and the choice of the first place that holds
+// the folder.
 // Also reads a plain file under the input caps, for both backends.
 // Does not: read archives (the SDL backend's picture_file.cpp), or look
 // anywhere on a system without /proc but the working directory.
@@ -40,9 +40,7 @@ std::vector<std::string> ResourcePlacesFor(const std::string& exeRealPath, const
 
 const std::vector<std::string>& ResourcePlaces() {
   static const std::vector<std::string> places = [] {
-    std::error_code error;
-    const fs::path exe = fs::canonical("/proc/self/exe", error);
-    return ResourcePlacesFor(error ? std::string() : exe.string(), ZUMBO_DATA_FROM_BIN);
+    return ResourcePlacesFor(ExecutableRealPath(), ZUMBO_DATA_FROM_BIN);
   }();
   return places;
 }
@@ -91,8 +89,7 @@ bool SplitGamePath(const char* gamePath, SplitPath& out, std::string& reason) {
     return false;
   }
   for (const std::string& part : parts) {
-    // ':' would name a drive or a stream on the system the game came from;
-    // PhysicsFS refuses it too.
+    // ':' would name a drive or a stream on the system the game came from.
     if (part.empty() || part == "." || part == ".." || part.find(':') != std::string::npos) {
       reason = std::string("path refused: ") + gamePath;
       return false;

@@ -23,6 +23,10 @@
 // left out; an empty exeRealPath leaves only the working directory.
 std::vector<std::string> ResourcePlacesFor(const std::string& exeRealPath, const std::string& dataFromBin);
 
+// This process's executable, links resolved (so a link in a bin folder leads
+// to the real install); empty when the system will not say (exe_path_*.cpp).
+std::string ExecutableRealPath();
+
 // The places of this process (its executable's real path, read once).
 const std::vector<std::string>& ResourcePlaces();
 

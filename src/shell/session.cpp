@@ -31,7 +31,11 @@ void RunSceneLoop() {
 void EndFrame() {
   RunLayersBeforeFlip();
   PlatFlip();
-  if (PlatProcessMessages() < 0) SceneId = SCENE_QUIT;
+  const int messages = PlatProcessMessages();
+  if (messages < 0) SceneId = SCENE_QUIT;
+  // The player ended the game from the pause screen: after this whole frame
+  // the title comes back, as after a game over.
+  if (messages == PLAT_MESSAGES_END_GAME && CurrentScene.puzzle && SceneId == SCENE_PUZZLE) SceneId = SCENE_TITLE;
   RunLayersAfterMessages();
   RandNext();
   PlatClear();

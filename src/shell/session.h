@@ -24,7 +24,8 @@ int32_t RunSeedWord();
 void InitSession();
 // Runs the scene SceneId names until it holds SCENE_QUIT.
 void RunSceneLoop();
-// Flip, message processing (a close sets SCENE_QUIT), one generator step, clear.
+// Flip, message processing (a close sets SCENE_QUIT; the end of the game in
+// play, SCENE_TITLE), one generator step, clear.
 void EndFrame();
 
 // The program: configure and open the platform, run the scenes, shut down.

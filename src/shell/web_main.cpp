@@ -37,6 +37,22 @@ EM_JS(int, PageSeedParameter, (int32_t* seed), {
 });
 EM_JS(void, PageGameEnded, (int code), { if (Module.onZumboEnded) Module.onZumboEnded(code); });
 
+// A run to watch instead of a game (a #run= or #watch= link, web/world.js):
+// waits for Module.zumboWatchRun, a promise of the run's text or null, and
+// returns the text's length (-1: no run to watch); PageTakeWatchedRun then
+// copies it. A saved run is ASCII; anything else in it is only in comments.
+EM_ASYNC_JS(int, PageWatchedRunLength, (), {
+  const text = Module.zumboWatchRun ? await Module.zumboWatchRun : null;
+  if (typeof text !== 'string') return -1;
+  Module.zumboWatchText = text;
+  return text.length;
+});
+EM_JS(void, PageTakeWatchedRun, (char* out, int length), {
+  const text = Module.zumboWatchText;
+  for (let i = 0; i < length; ++i) { const c = text.charCodeAt(i); HEAPU8[out + i] = c < 128 ? c : 63; }
+  Module.zumboWatchText = null;
+});
+
 // The player's records between visits and beside other tabs: userdata/page_storage.js.
 EM_JS(void, PageRestoreUserFiles, (const char* folder), { Module.zumboUserFiles.restore(UTF8ToString(folder)); });
 EM_JS(void, PageSaveUserFiles, (), { Module.zumboUserFiles.save(); });
@@ -47,6 +63,9 @@ namespace {
 // What the test hook reads. It is filled by a frame layer, which reads the
 // game's state and writes none of it.
 struct RunView {
+  bool watching = false;       // a linked run plays, not the player
+  bool ended = false;          // the program has ended
+  std::string lastFrameJson;   // watching: the replay tool's line of the frame last flipped
   int64_t frames = 0;          // frames flipped so far
   int32_t sceneAtFlip = SCENE_TITLE;
   RunScript run;
@@ -56,13 +75,21 @@ struct RunView {
 RunView view;
 
 void ViewStartRun(void*) {
+  const bool watching = view.watching;
   view = RunView{};
+  view.watching = watching;
   view.run = RunScript(RunSeedWord());
 }
 
 void ViewBeforeFlip(void*) {
   view.sceneAtFlip = SceneId;
   ++view.frames;
+  // A watched run's last frame stays readable after the program has ended.
+  if (view.watching) {
+    view.json.Clear();
+    WriteFrameJson(view.json, view.frames - 1, nullptr);
+    view.lastFrameJson = view.json.Text();
+  }
 }
 
 // The player's files are copied to the browser's storage this often (1 s),
@@ -72,12 +99,44 @@ constexpr int64_t SAVE_EVERY_FRAMES = 60;
 
 void ViewAfterMessages(void*) {
   const bool closedNow = view.sceneAtFlip != SCENE_QUIT && SceneId == SCENE_QUIT;
-  view.run.AddFrame(Pad ? Pad->now : 0, closedNow);
+  const bool endedNow = view.sceneAtFlip == SCENE_PUZZLE && SceneId == SCENE_TITLE;
+  view.run.AddFrame(Pad ? Pad->now : 0, closedNow, endedNow);
   if (view.frames % SAVE_EVERY_FRAMES == 0 || SceneId == SCENE_QUIT) PageSaveUserFiles();
 }
 
 // The game's pad words are the player's own, read live.
 int32_t LivePad(void*, int64_t) { return PlatReadViewerPad(); }
+
+// A watched run, as the desktop's --watch plays one: the run's pad words,
+// and a close at its last frame.
+struct Watched {
+  Script script;
+  int64_t frames = 0;
+};
+Watched watched;
+
+int32_t WatchedPad(void*, int64_t frame) { return watched.script.At(frame).pad; }
+
+bool WatchedClose(void*, int64_t frame) { return frame + 1 >= watched.frames || watched.script.At(frame).close; }
+
+// The linked run, if the page was opened with one that reads as a saved run.
+bool TakeWatchedRun(ScriptedRun& run) {
+  const int length = PageWatchedRunLength();
+  if (length < 0) return false;
+  std::string text(static_cast<size_t>(length), '\0');
+  PageTakeWatchedRun(text.data(), length);
+  int32_t seed = 0;
+  std::string error;
+  if (!ScriptSeedLine(text, seed) || !ParseScript(text, watched.script, error) ||
+      !watched.script.Frames(watched.frames) || watched.frames == 0) {
+    EM_ASM({ console.error('zumbo: the linked run is no saved run; playing instead'); });
+    return false;
+  }
+  run.seed = seed;
+  run.padWord = WatchedPad;
+  run.closeAt = WatchedClose;
+  return true;
+}
 
 }  // namespace
 
@@ -103,6 +162,7 @@ EMSCRIPTEN_KEEPALIVE const char* zumbo_view_run() {
 
 // The replay tool's default line (no newline) for the frame last flipped.
 EMSCRIPTEN_KEEPALIVE const char* zumbo_view_frame_json() {
+  if (view.watching && view.ended) return view.lastFrameJson.c_str();
   view.json.Clear();
   if (view.frames > 0) WriteFrameJson(view.json, view.frames - 1, nullptr);
   return view.json.Text().c_str();
@@ -116,7 +176,11 @@ int main() {
   // coming from a run; here that run reads the live pad, so the game plays as
   // it always does, and its records are dated by the clock.
   int32_t seed = 0;
-  if (PageSeedParameter(&seed)) {
+  ScriptedRun linked;
+  view.watching = TakeWatchedRun(linked);
+  if (view.watching) {
+    PlatUseWatch(linked);
+  } else if (PageSeedParameter(&seed)) {
     ScriptedRun run;
     run.seed = seed;
     run.padWord = LivePad;
@@ -127,6 +191,10 @@ int main() {
   overlay.dataDir = UserDataDir();
   // A saved run is for watching with the desktop game; the page keeps none.
   overlay.recordRun = false;
+  overlay.keepFiles = !view.watching;  // a watched game is no new record
+  overlay.watching = view.watching;
+  overlay.welcome = !view.watching;
+  overlay.soundLevel = LiveSoundLevel;
   PageRestoreUserFiles(overlay.dataDir.c_str());
   AddOverlayLayers(overlay);
   // The sounds are made over the first frames (the generator's work would
@@ -138,6 +206,7 @@ int main() {
   AddFrameLayer(
       FrameLayer{.startRun = ViewStartRun, .beforeFlip = ViewBeforeFlip, .afterMessages = ViewAfterMessages});
   const int code = RunGame();
+  view.ended = true;
   PageSaveUserFiles();
   PageGameEnded(code);
   return code;

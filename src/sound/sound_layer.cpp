@@ -111,7 +111,8 @@ void LiveBeforeFlip(void* user) {
     ApplySettings(state);
     PlatUnlockAudio();
   }
-  if (state.cues.empty() || !state.settings.on || !PlatAudioOpen()) return;
+  // Frames run unseen (before a watched game) are not heard either.
+  if (state.cues.empty() || !state.settings.on || !PlatAudioOpen() || PlatFrameUnseen()) return;
   PlatLockAudio();
   // Cues start as far apart in the mix as their frames are in the run, as
   // the replay tool renders them: those raised while the device sleeps or
@@ -193,6 +194,11 @@ void AddLiveSoundLayer(SoundSource source) {
                            .afterMessages = LiveAfterMessages,
                            .pausedKeys = LiveKeys,
                            .user = &live});
+}
+
+void LiveSoundLevel(bool* on, int* volume) {
+  *on = live.settings.on;
+  *volume = live.settings.volume;
 }
 
 void AddSoundRecordingLayer(SoundRecording& recording) {

@@ -23,6 +23,8 @@ enum class SoundSource { Files, Made };
 // The game's sound: registers the live layer (call before RunGame). The
 // device is opened as the run starts; no device means silence and one line.
 void AddLiveSoundLayer(SoundSource source = SoundSource::Files);
+// The live layer's setting now: sound on, and its volume (0 to 10).
+void LiveSoundLevel(bool* on, int* volume);
 
 // The live mix's gain at a fast-forward factor (PlatFastForward): factor
 // times as many cues a second sum about sqrt(factor) times as loud, which

@@ -4,9 +4,10 @@
 // them and lets go, all while it holds the folder. On the desktop the hold is
 // a flock on the folder's "lock" file; in a page it brings the files other
 // tabs kept in the browser's storage into the page's folder first and puts
-// its own back in the end.
+// its own back in the end. On Windows it is LockFileEx on the same file.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 class FolderLock {
@@ -19,5 +20,5 @@ class FolderLock {
   FolderLock& operator=(const FolderLock&) = delete;
 
  private:
-  int fd_ = -1;
+  intptr_t held_ = -1;  // the lock file's descriptor, or handle on Windows
 };

@@ -17,7 +17,7 @@ if [ -z "$deb" ]; then
 fi
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libsdl2-2.0-0 libsdl2-ttf-2.0-0 libpng16-16 libphysfs1 libc6 fonts-ipafont-gothic; do
+for lib in libsdl2-2.0-0 libsdl2-ttf-2.0-0 libpng16-16 libminizip1 libc6 fonts-ipafont-gothic; do
   grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
 dpkg-deb -I "$deb" | grep -Eq '^ *[0-9]+ bytes, +[0-9]+ lines +(pre|post)(inst|rm)' &&

@@ -33,8 +33,13 @@ start_display() {
   # games go to a folder of their own, never into the home of whoever runs it.
   XDG_DATA_HOME=$(mktemp -d)
   export XDG_DATA_HOME
+  # A player who has seen How to play: on a first start it opens by itself
+  # over the title (how_to_play_test takes the marker away).
+  seen_how_to_play
   trap cleanup EXIT
 }
+
+seen_how_to_play() { mkdir -p "$XDG_DATA_HOME/zumbo" && : >"$XDG_DATA_HOME/zumbo/welcomed"; }
 
 cleanup() {
   [ -n "${GAME_PID:-}" ] && kill "$GAME_PID" 2>/dev/null || true
@@ -75,6 +80,14 @@ screen_is_not_white() { ! screen_is_white; }
 wait_title() {
   wait_window
   wait_until 30 screen_is_white || fail "the game did not open on the title"
+}
+
+# The end of a watched run darkens everything around its panel, even the
+# background beside the well, which is never that dark in play.
+watch_end_shown() {
+  local px
+  px=$(pixel_at 580 240)
+  [ -n "$px" ] && [ $((16#${px:0:2} + 16#${px:2:2} + 16#${px:4:2})) -lt 24 ]
 }
 
 # Waits up to $2 seconds for process $1 to end; its exit code is in EXIT_CODE.

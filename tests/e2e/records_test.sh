@@ -12,17 +12,18 @@ first_xvfb=$XVFB_PID
 data_home=$XDG_DATA_HOME
 start_display
 second_display=$DISPLAY
-rmdir "$XDG_DATA_HOME"  # both displays' copies play for one player
+rm -r "$XDG_DATA_HOME"  # both displays' copies play for one player
 export XDG_DATA_HOME=$data_home
 other_pid=
 trap 'kill $other_pid $first_xvfb 2>/dev/null || true; rm -rf "$data_home"; cleanup' EXIT
 data="$XDG_DATA_HOME/zumbo"
 
-# Whether the strip where the best game's line ends (right of "no games yet")
+# Whether the strip where the best game's line ends (right of "no games yet",
+# below the headings)
 # holds any ink.
 record_line_shown() {
   local strip
-  strip=$(import -window "$WINDOW" -crop 150x16+430+516 -depth 8 txt:- 2>/dev/null | tail -n +2)
+  strip=$(import -window "$WINDOW" -crop 150x12+430+532 -depth 8 txt:- 2>/dev/null | tail -n +2)
   [ -n "$strip" ] || fail "no screenshot of the title"
   grep -qv '#FFFFFF' <<<"$strip"
 }

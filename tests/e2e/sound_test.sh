@@ -19,6 +19,7 @@ CHECK="$(dirname "$0")/sound_check.py"
 SCRIPT="$ROOT/tests/sound/chain_two.script"
 tmp=$(mktemp -d)
 export XDG_DATA_HOME="$tmp/data"   # the sound setting starts at its defaults
+seen_how_to_play
 
 # start_pulse [OPTION...]: the server, with these options of pulseaudio's too.
 start_pulse() {

@@ -137,16 +137,11 @@ int FuzzArchiveLookup(const uint8_t* data, size_t size) {
   CheckRead(ReadGameFile("resource\\missing.png", bytes, reason), bytes, reason);
   reason.clear();
   CheckRead(ReadGameFile("resource/sub/deep/title.png", bytes, reason), bytes, reason);
-
-  // A fresh mount for the next input, and PhysicsFS's memory handed back so
-  // that a leak shows up against the input that caused it.
-  CloseArchives();
   return 0;
 }
 
 void FuzzArchiveTearDown() {
   if (g_workDir.empty()) return;
-  CloseArchives();
   std::error_code ignored;
   std::filesystem::current_path(g_startDir, ignored);
   std::filesystem::remove_all(g_workDir, ignored);

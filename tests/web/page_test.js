@@ -115,10 +115,18 @@ async function loudestSince(page, frame, frames) {
                        frame);
 }
 
+// A player who has seen How to play, which opens by itself over the title on
+// a first start: its marker among the player's files in the page's storage.
+function seenHowToPlay() {
+  const folder = 'zumbo:/home/web_user/.local/share/zumbo/';
+  if (localStorage.getItem(folder + 'welcomed') === null) localStorage.setItem(folder + 'welcomed', 'how to play shown\n');
+}
+
 async function open(browser, query, viewport, from = browser) {
   const page = await from.newPage();
   if (viewport) await page.setViewport(viewport);
   await page.evaluateOnNewDocument(listenToSpeakers);
+  await page.evaluateOnNewDocument(seenHowToPlay);
   const errors = [];
   const said = [];  // the console's lines
   page.on('pageerror', (e) => errors.push(String(e)));
@@ -254,7 +262,12 @@ async function touchRun(browser, work) {
                                       { width: 480, height: 800, hasTouch: true, isMobile: true });
   assert.strictEqual(await page.evaluate(() => document.getElementById('touch').hidden), false,
                      'a touch screen shows the buttons');
-  await tap(page, 'Turn Z and confirm');
+  // A tap on START (its picture is centred on (400, 350) of the game's 800 x
+  // 600) is the pad presses that choose it; the native replay below plays them.
+  const screen = await (await page.$('#screen')).boundingBox();
+  await page.touchscreen.touchStart(screen.x + screen.width / 2, screen.y + screen.height * 350 / 600);
+  await waitFrames(page, 2);
+  await page.touchscreen.touchEnd();
   await page.waitForFunction(() => window.zumboTest.scene() === 'puzzle', { timeout: WAIT_MS });
   await waitFrames(page, 5);
 
@@ -298,13 +311,20 @@ async function touchLayout(page) {
         const r = element.getBoundingClientRect();
         return { left: r.left, top: r.top, right: r.right, bottom: r.bottom };
       };
-      const buttons = [...document.querySelectorAll('#touch button, #fullscreen')].filter((b) => !b.hidden);
-      return { canvas: box(document.getElementById('screen')), buttons: buttons.map(box),
-               width: window.innerWidth, height: window.innerHeight };
+      const buttons = [...document.querySelectorAll('#touch button, #fullscreen, #help')].filter((b) => !b.hidden);
+      const screen = document.getElementById('screen');
+      return { canvas: box(screen), buttons: buttons.map(box),
+               width: window.innerWidth, height: window.innerHeight,
+               scaling: screen.dataset.scaling, rendering: screen.style.imageRendering,
+               devicePixels: screen.getBoundingClientRect().width * (window.devicePixelRatio || 1) / 800 };
     });
     const where = `${width}x${height}`;
     const { canvas } = seen;
-    assert.strictEqual(seen.buttons.length, 7, `${where}: the buttons are shown`);
+    assert.strictEqual(seen.buttons.length, 8, `${where}: the buttons are shown`);
+    // Whole device pixels a game pixel, or smooth scaling: never blocky at a fraction.
+    const whole = Math.abs(seen.devicePixels - Math.round(seen.devicePixels)) < 1e-3 && seen.devicePixels >= 1;
+    assert.strictEqual(seen.scaling, whole ? 'whole' : 'smooth', `${where}: ${seen.devicePixels} device pixels a pixel`);
+    if (!whole) assert.strictEqual(seen.rendering, 'auto', `${where}: a fractional scale is drawn smoothly`);
     for (const b of seen.buttons) {
       const apart = b.right <= canvas.left || b.left >= canvas.right || b.bottom <= canvas.top || b.top >= canvas.bottom;
       assert(apart, `${where}: a button ${JSON.stringify(b)} lies over the picture ${JSON.stringify(canvas)}`);

@@ -4,11 +4,14 @@
 # scenario script in the tests, with and without --draws, must give the same
 # exit code and the same bytes on stdout.
 #   replay_node_test.sh NATIVE_REPLAY WEB_REPLAY_JS   (from the repository root)
+# With NODE set to Wine, OTHER to "under Wine" and MADE_BY to "make windows",
+# the Windows tool (the second argument a .exe) is compared the same way.
 set -uo pipefail
 native="$1"
 web="$2"
+other="${OTHER:-under node}"
 if [ ! -f "$web" ]; then
-  echo "no $web: make web builds it"
+  echo "no $web: ${MADE_BY:-make web} builds it"
   exit 1
 fi
 node_bin="${NODE:-node}"
@@ -31,7 +34,7 @@ judge() {
   local name="$1"
   runs=$((runs + 1))
   if [ "$native_rc" -ne "$web_rc" ]; then
-    echo "FAIL $name: exit code $native_rc natively, $web_rc under node"
+    echo "FAIL $name: exit code $native_rc natively, $web_rc $other"
     failures=$((failures + 1))
   elif ! difference=$(cmp "$work/native.out" "$work/web.out" 2>&1); then
     echo "FAIL $name: ${difference//$work\//}"
@@ -62,8 +65,9 @@ done < <(find tests -name '*.script' -not -path 'tests/replay_golden/*' | sort)
 compare "the title for 200000 frames" --seed 1 --draws --frames 200000
 
 # A script on a pipe, named /dev/stdin or given as <(...), read as from a
-# file. Each row: the seed, a golden script, the way in.
-while read -r seed script how; do
+# file. Each row: the seed, a golden script, the way in. Not for a tool on
+# Windows (NO_PIPES=1), which has no such names.
+while [ -z "${NO_PIPES:-}" ] && read -r seed script how; do
   for side in native web; do
     tool=("$native")
     [ "$side" = web ] && tool=("$node_bin" "$web")

@@ -55,6 +55,8 @@ int32_t PadWord(void* user, int64_t frame) { return static_cast<Replay*>(user)->
 
 bool CloseAt(void* user, int64_t frame) { return static_cast<Replay*>(user)->script.At(frame).close; }
 
+bool EndGameAt(void* user, int64_t frame) { return static_cast<Replay*>(user)->script.At(frame).endGame; }
+
 bool Observe(void* user, const ScriptedFrame& frame) {
   Replay& replay = *static_cast<Replay*>(user);
   replay.lastFrame = frame.index;
@@ -207,6 +209,7 @@ int main(int argc, char** argv) {
   run.seed = replay.options.seed;
   run.padWord = PadWord;
   run.closeAt = CloseAt;
+  run.endGameAt = EndGameAt;
   run.observer = Observe;
   run.user = &replay;
   run.recordDraws = replay.options.draws;

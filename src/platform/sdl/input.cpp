@@ -15,7 +15,8 @@
 //     falls exactly between the key events before and after it. Events pushed
 //     by hand (SDL_PushEvent) go through the watch like real ones.
 //   - Keys beside the pad word (PlatReadExtraKeys): Escape, P, Pause, Q, M,
-//     minus, equals and the keypad's minus and plus, and the first pad's
+//     minus, equals and the keypad's minus and plus, Space, Y, N, W, H, F1,
+//     Enter and the keypad's Enter, and the first pad's
 //     Start and Back, collected by the same watch as presses.
 //   - Key repeats are ignored: a key is held from its first down to its up.
 //   - Focus loss releases every key: a key let go while the window was away
@@ -89,6 +90,10 @@ constexpr KeyBit EXTRA_KEYS[] = {
     {SDL_SCANCODE_M, PLAT_KEY_SOUND},           {SDL_SCANCODE_MINUS, PLAT_KEY_VOLUME_DOWN},
     {SDL_SCANCODE_KP_MINUS, PLAT_KEY_VOLUME_DOWN}, {SDL_SCANCODE_EQUALS, PLAT_KEY_VOLUME_UP},
     {SDL_SCANCODE_KP_PLUS, PLAT_KEY_VOLUME_UP}, {SDL_SCANCODE_SPACE, PLAT_KEY_SPACE},
+    {SDL_SCANCODE_Y, PLAT_KEY_YES},             {SDL_SCANCODE_RETURN, PLAT_KEY_YES},
+    {SDL_SCANCODE_KP_ENTER, PLAT_KEY_YES},      {SDL_SCANCODE_N, PLAT_KEY_NO},
+    {SDL_SCANCODE_W, PLAT_KEY_WATCH},           {SDL_SCANCODE_H, PLAT_KEY_HELP},
+    {SDL_SCANCODE_F1, PLAT_KEY_HELP},
 };
 
 bool IsExtraButton(int button) {
@@ -119,8 +124,11 @@ int SDLCALL WatchKeys(void*, SDL_Event* event) {
         input.held[scancode] = false;
       } else if (!event->key.repeat) {
         input.held[scancode] = true;
+        // Alt+Enter switches full screen: it answers nothing.
+        const bool altEnter = (event->key.keysym.mod & KMOD_ALT) &&
+                              (scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER);
         for (const KeyBit& key : EXTRA_KEYS)
-          if (key.scancode == static_cast<SDL_Scancode>(scancode)) input.extraKeys |= key.bit;
+          if (key.scancode == static_cast<SDL_Scancode>(scancode) && !altEnter) input.extraKeys |= key.bit;
       }
       break;
     }

@@ -52,7 +52,3 @@ bool LoadPictureFileBgraInto(const char* gamePath, const PixelDestination& desti
 
 // ReadGameFile then DecodePng.
 bool LoadPictureFile(const char* gamePath, DecodedPicture& out, std::string& reason);
-
-// Unmounts every archive and shuts the archive library down (at PlatShutdown);
-// a later load starts it again.
-void CloseArchives();

@@ -23,6 +23,8 @@ struct SdlState {
   SDL_Texture* backBuffer = nullptr;
   bool softwareRenderer = true;
   bool fullscreen = false;
+  SDL_Point click{};     // the last click in back-buffer pixels (BackendTakeClick)
+  bool clicked = false;
   bool iconSet = false;      // the window's icon has been looked for
   bool pumpedThisFrame = false;  // the pad read fetched the window system's events
   bool sharedPresent = false;    // the back buffer is the window's shared image
@@ -90,13 +92,28 @@ const TurnSource* TurnSourceOf(const PictureView& view, bool keepAlpha);
 
 // Text (text.cpp).
 bool TextOpenFont();
+// The font's file (font_file_*.cpp), empty when there is none, and what the
+// player can do about that.
+std::string FindFontFile();
+const char* FontMissingHelp();
 void TextCloseFont();
 // A white texture of the string, cached; null when there is no font.
 SDL_Texture* TextTexture(const std::string& utf8, int* width, int* height);
 // Whether the default font has a glyph for every character of the string.
 bool TextHasGlyphs(const char* utf8);
 
-// Instance guard (instance_guard.cpp): one copy per user and display. A
+// The system's windows (display_*.cpp). Whether SDL's GPU renderer is worth
+// having here; whether a video driver shows a window a player sees; why no
+// window system could be reached, in a player's words; which display a
+// driver's window opens on, for the one-copy guard; and a start that failed
+// told where a player looks (stderr has it already).
+bool WorthAGpuRenderer();
+bool ShowsWindows(const char* driver);
+std::string NoDisplayReason();
+std::string DisplayIdentity(const char* driver);
+void ShowStartFailure(const std::string& reason);
+
+// Instance guard (instance_guard_*.cpp): one copy per user and display. A
 // refused copy has asked the holder to bring its window forward.
 bool AcquireInstanceGuard(const std::string& name, const std::string& display);
 // Whether another copy asked since the last call; never blocks.

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
-// Implements: the default font — a fixed-pitch Japanese font found through
-// fontconfig, 16 px high, half-width glyphs 8 px and full-width 16 px wide —
+// Implements: the default font — a fixed-pitch Japanese font (where it is
+// found: font_file_*.cpp), 16 px high, half-width glyphs 8 px and full-width 16 px wide —
 // and a cache of rendered strings, white, tinted at draw time, so a string
 // drawn every frame is rasterised once.
 // Does not: fall back to other fonts per glyph (SDL_ttf has no fallback; the
 // font is chosen for covering every character the game draws), draw edges.
 #include <SDL.h>
 #include <SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <unordered_map>
 
@@ -21,10 +21,6 @@ constexpr int FONT_PIXELS = 16;
 // drawn go.
 constexpr size_t TEXT_CACHE_LIMIT = 256;
 
-// Characters every font we accept must have: the kana, kanji and punctuation
-// the game's texts use.
-constexpr const char* REQUIRED_TEXT = "Zumbo(笑)スタート　終了 =[]最大連鎖数得点0123456789";
-
 TTF_Font* font = nullptr;
 bool fontTried = false;
 
@@ -35,52 +31,6 @@ struct CachedText {
 };
 std::unordered_map<std::string, CachedText> cache;
 uint64_t useClock = 0;
-
-bool CoversRequiredText(FcPattern* pattern) {
-  FcCharSet* charset = nullptr;
-  if (FcPatternGetCharSet(pattern, FC_CHARSET, 0, &charset) != FcResultMatch) return false;
-  const char* p = REQUIRED_TEXT;
-  while (*p) {
-    FcChar32 ch;
-    const int len = FcUtf8ToUcs4(reinterpret_cast<const FcChar8*>(p), &ch, 8);
-    if (len <= 0) return false;
-    if (!FcCharSetHasChar(charset, ch)) return false;
-    p += len;
-  }
-  return true;
-}
-
-// The first of our preferred families that fontconfig has and that covers
-// the game's characters, else any fixed-pitch Japanese font.
-std::string FindFontFile() {
-  if (!FcInit()) return {};
-  const char* const queries[] = {"IPAGothic", "IPAexGothic", "monospace:lang=ja:spacing=mono"};
-  std::string file;
-  for (const char* query : queries) {
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(query));
-    if (!pattern) continue;
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
-    if (!match) continue;
-    FcChar8* path = nullptr;
-    int spacing = FC_PROPORTIONAL;
-    FcPatternGetInteger(match, FC_SPACING, 0, &spacing);
-    // Dual-width (half and full) is what a Japanese fixed-pitch font reports.
-    if (spacing >= FC_DUAL && CoversRequiredText(match) &&
-        FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) {
-      file = reinterpret_cast<const char*>(path);
-    }
-    FcPatternDestroy(match);
-    if (!file.empty()) break;
-  }
-  // Nothing else asks fontconfig anything: its configuration and caches go
-  // (a few hundred kilobytes, and no leak for the sanitizer to find).
-  FcFini();
-  return file;
-}
 
 void EvictOldest() {
   auto oldest = cache.begin();
@@ -101,9 +51,8 @@ bool TextOpenFont() {
   const std::string file = FindFontFile();
   if (!file.empty()) font = TTF_OpenFont(file.c_str(), FONT_PIXELS);
   if (!font) {
-    std::fprintf(stderr,
-                 "zumbo: no fixed-pitch Japanese font found; texts are not drawn. "
-                 "Install the Debian package fonts-ipafont-gothic.\n");
+    std::fprintf(stderr, "zumbo: no fixed-pitch Japanese font found; texts are not drawn. %s\n",
+                 FontMissingHelp());
     return false;
   }
   // Normal hinting snaps the stems to the pixel grid at this small size and
@@ -151,12 +100,41 @@ SDL_Texture* TextTexture(const std::string& utf8, int* width, int* height) {
   return texture;
 }
 
+namespace {
+
+// The character at p and its length in bytes; 0 for a malformed sequence
+// (a stray continuation byte, one cut short, an overlong or surrogate form).
+int NextCharacter(const unsigned char* p, uint32_t& ch) {
+  int len = 0;
+  uint32_t least = 0;
+  if (p[0] < 0x80) {
+    ch = p[0];
+    return 1;
+  } else if ((p[0] & 0xE0) == 0xC0) {
+    ch = p[0] & 0x1F, len = 2, least = 0x80;
+  } else if ((p[0] & 0xF0) == 0xE0) {
+    ch = p[0] & 0x0F, len = 3, least = 0x800;
+  } else if ((p[0] & 0xF8) == 0xF0) {
+    ch = p[0] & 0x07, len = 4, least = 0x10000;
+  } else {
+    return 0;
+  }
+  for (int i = 1; i < len; ++i) {
+    if ((p[i] & 0xC0) != 0x80) return 0;
+    ch = ch << 6 | (p[i] & 0x3F);
+  }
+  if (ch < least || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return 0;
+  return len;
+}
+
+}  // namespace
+
 bool TextHasGlyphs(const char* utf8) {
   if (!TextOpenFont()) return false;
-  const char* p = utf8;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8);
   while (*p) {
-    FcChar32 ch;
-    const int len = FcUtf8ToUcs4(reinterpret_cast<const FcChar8*>(p), &ch, 8);
+    uint32_t ch = 0;
+    const int len = NextCharacter(p, ch);
     if (len <= 0 || !TTF_GlyphIsProvided32(font, ch)) return false;
     p += len;
   }

@@ -5,7 +5,7 @@
 // only where it is a real 60 Hz display on a real GPU, and watched even
 // there); message processing with the pause while unfocused or minimised; the
 // offscreen mode and the renderer of scripted shots. A live game runs only on
-// a driver that shows a window (X11, Wayland), one copy per display, with the
+// a driver that shows a window (display_*.cpp), one copy per display, with the
 // game's icon.
 // Does not: read pictures, rasterise or read the pad (their own files).
 #include <SDL.h>
@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
 #include "platform/sdl/audio.h"
 #include "platform/sdl/input.h"
@@ -25,11 +24,6 @@ SdlState Sdl;
 
 namespace {
 
-// A real GPU exposes a render node; without one, SDL's OpenGL path runs in a
-// software rasteriser costing far more CPU and memory than SDL's own
-// software renderer.
-bool HasRenderNode() { return access("/dev/dri/renderD128", R_OK | W_OK) == 0; }
-
 bool DisplayIs60Hz() {
   SDL_DisplayMode mode;
   if (SDL_GetCurrentDisplayMode(0, &mode) != 0) return false;
@@ -40,37 +34,9 @@ bool DisplayIs60Hz() {
 // that come back early enough to prove otherwise hand pacing to our clock.
 constexpr int VSYNC_EARLY_LIMIT = 8;
 bool vsyncPacing = false;
+bool refusedAsSecondCopy = false;
 int vsyncEarly = 0;
 int64_t lastPresentNs = 0;
-
-std::string EnvOrEmpty(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
-
-// Why no window system could be reached, in a player's words.
-std::string NoDisplayReason() {
-  const std::string x11 = EnvOrEmpty("DISPLAY"), wayland = EnvOrEmpty("WAYLAND_DISPLAY");
-  if (x11.empty() && wayland.empty()) return "no display to open the window on (DISPLAY is not set)";
-  if (!x11.empty()) return "no display server answers at DISPLAY=" + x11;
-  return "no Wayland display answers at WAYLAND_DISPLAY=" + wayland;
-}
-
-// Which display the window opens on, for the one-copy guard: ":0" and
-// ":0.0" are the same X display; a Wayland display is a socket in the
-// user's runtime folder.
-std::string DisplayIdentity(const char* driver) {
-  if (std::strcmp(driver, "wayland") == 0) {
-    std::string name = EnvOrEmpty("WAYLAND_DISPLAY");
-    if (name.empty()) name = "wayland-0";
-    return "wayland:" + (name[0] == '/' ? name : EnvOrEmpty("XDG_RUNTIME_DIR") + "/" + name);
-  }
-  std::string display = EnvOrEmpty("DISPLAY");
-  const size_t colon = display.rfind(':');
-  const size_t dot = display.find('.', colon == std::string::npos ? 0 : colon);
-  if (colon != std::string::npos && dot != std::string::npos) display.erase(dot);
-  return "x11:" + display;
-}
 
 // The game's icon on its window, from the picture beside the game's others.
 void SetWindowIcon() {
@@ -97,15 +63,16 @@ bool InitLive() {
   // With no display SDL falls back to drivers that show nothing; a game
   // running there would be unseen and hold the one-copy guard for ever.
   const char* driver = SDL_GetCurrentVideoDriver();
-  if (!driver || (std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0)) {
+  if (!driver || !ShowsWindows(driver)) {
     SetPlatError(NoDisplayReason() + " (video driver: " + (driver ? driver : "none") + ")");
     return false;
   }
   if (!Plat.allowSecondCopy && !AcquireInstanceGuard("zumbo", DisplayIdentity(driver))) {
     SetPlatError("another copy of the game is running on this display; it has been brought to the front");
+    refusedAsSecondCopy = true;
     return false;
   }
-  Sdl.softwareRenderer = !HasRenderNode();
+  Sdl.softwareRenderer = !WorthAGpuRenderer();
   if (Sdl.softwareRenderer) {
     // Hints before the window: the window's framebuffer must not be backed
     // by OpenGL either, or the software rasteriser comes back in through it.
@@ -267,6 +234,19 @@ void ToggleFullscreen() {
   Sdl.fullscreen = !Sdl.fullscreen;
 }
 
+// A click in window points, kept in back-buffer pixels (the picture may be
+// scaled and letterboxed); one outside the picture is none.
+void TakeClick(int x, int y) {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(Sdl.window, &w, &h);
+  const SDL_Rect picture = Letterbox(w, h);
+  if (picture.w <= 0 || picture.h <= 0) return;
+  const int bx = (x - picture.x) * SCREEN_WIDTH / picture.w, by = (y - picture.y) * SCREEN_HEIGHT / picture.h;
+  if (bx < 0 || by < 0 || bx >= SCREEN_WIDTH || by >= SCREEN_HEIGHT) return;
+  Sdl.click = {bx, by};
+  Sdl.clicked = true;
+}
+
 void HandleEvent(const SDL_Event& event) {
   InputHandleEvent(event);
   AudioHandleEvent(event);
@@ -292,6 +272,9 @@ void HandleEvent(const SDL_Event& event) {
           break;
         default: break;
       }
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (event.button.button == SDL_BUTTON_LEFT) TakeClick(event.button.x, event.button.y);
       break;
     case SDL_KEYDOWN:
       if (!event.key.repeat &&
@@ -380,7 +363,11 @@ bool InitScriptedShots() {
 bool BackendInit() {
   switch (Plat.mode) {
     case PlatMode::Live:
-      return InitLive();
+      refusedAsSecondCopy = false;
+      if (InitLive()) return true;
+      // A second copy that raised the first has nothing to complain of.
+      if (!refusedAsSecondCopy) ShowStartFailure(Plat.lastError);
+      return false;
     case PlatMode::Offscreen: return InitOffscreen();
     case PlatMode::Scripted: return InitScriptedShots();
   }
@@ -394,7 +381,6 @@ void BackendShutdown() {
   if (Sdl.window) SDL_DestroyWindow(Sdl.window);
   Sdl.window = nullptr;
   InputClose();
-  CloseArchives();
   if (SDL_WasInit(0)) SDL_Quit();
   ReleaseInstanceGuard();
   Sdl = SdlState{};
@@ -426,6 +412,14 @@ bool BackendCapture(std::vector<uint32_t>& pixels) {
 void BackendSetArchiveExtension(const char* ext) { SetArchiveExtension(ext); }
 
 uint32_t BackendTakeExtraKeys() { return InputTakeExtraKeys(); }
+
+bool BackendTakeClick(int* x, int* y) {
+  if (!Sdl.clicked) return false;
+  Sdl.clicked = false;
+  *x = Sdl.click.x;
+  *y = Sdl.click.y;
+  return true;
+}
 
 void BackendShowAndWait(int timeoutMs) {
   PresentLive();

@@ -57,6 +57,13 @@ EM_JS(void, PageFileCopy, (const char* path, uint8_t* to), {
 
 EM_JS(int, PageReadPad, (int keyboard, int pad), { return Module.zumboPlatform.readPad(keyboard, pad); });
 EM_JS(int, PageTakeExtraKeys, (), { return Module.zumboPlatform.takeExtraKeys(); });
+EM_JS(int, PageTakeClick, (int* x, int* y), {
+  const click = Module.zumboPlatform.takeClick();
+  if (!click) return 0;
+  HEAP32[x >> 2] = click.x;
+  HEAP32[y >> 2] = click.y;
+  return 1;
+});
 EM_JS(int, PageTakeWentAway, (), { return Module.zumboPlatform.takeWentAway() ? 1 : 0; });
 EM_JS(int, PageActive, (), { return Module.zumboPlatform.active() ? 1 : 0; });
 EM_JS(void, PageResetClock, (), { Module.zumboPlatform.resetClock(); });
@@ -178,6 +185,7 @@ int BackendReadPad(int selector) {
 }
 
 uint32_t BackendTakeExtraKeys() { return static_cast<uint32_t>(PageTakeExtraKeys()); }
+bool BackendTakeClick(int* x, int* y) { return PageTakeClick(x, y) != 0; }
 
 void BackendShowAndWait(int timeoutMs) {
   Present();

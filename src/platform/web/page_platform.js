@@ -33,6 +33,8 @@ var ZumboPlatform = (function () {
   const EXTRA_KEYS = {
     Escape: KEY_PAUSE, KeyP: KEY_PAUSE, Pause: KEY_PAUSE, KeyQ: KEY_QUIT, KeyM: 0x04,
     Minus: 0x08, NumpadSubtract: 0x08, Equal: 0x10, NumpadAdd: 0x10, Space: 0x40,
+    KeyY: 0x80, Enter: 0x80, NumpadEnter: 0x80, KeyN: 0x100, KeyW: 0x200,
+    KeyH: 0x400, F1: 0x400,
   };
 
   // A gamepad's stick sets a direction only beyond 35 % of its travel.
@@ -53,6 +55,7 @@ var ZumboPlatform = (function () {
     keysHeld: new Set(),   // codes held on the keyboard
     touchHeld: new Map(),  // code -> number of touches holding it
     extraKeys: 0,
+    click: null,           // the last click or tap on the canvas, in game pixels
     padStart: false, padBack: false,
     focused: true,         // told otherwise by a blur; assumed until then
     wentAway: false,       // hidden or blurred since the game last asked
@@ -580,6 +583,17 @@ var ZumboPlatform = (function () {
     window.addEventListener('focus', () => { state.focused = true; onAwayChange(); });
     document.addEventListener('visibilitychange', onAwayChange);
     canvas.addEventListener('contextrestored', () => { state.redraw = true; wakeNews(); });
+    // A click or a tap on the picture, in its own pixels however it is scaled.
+    canvas.addEventListener('pointerdown', (event) => {
+      if (event.button !== 0) return;
+      const box = canvas.getBoundingClientRect();
+      if (box.width <= 0 || box.height <= 0) return;
+      state.click = {
+        x: Math.floor((event.clientX - box.left) * canvas.width / box.width),
+        y: Math.floor((event.clientY - box.top) * canvas.height / box.height),
+      };
+      wakeNews();
+    });
     return true;
   }
 
@@ -590,6 +604,7 @@ var ZumboPlatform = (function () {
     state, draw, init, pictureId, fileEntry, touchKey, sound, soundQueue,
     readPad(keyboard, pad) { return (keyboard ? keyboardBits() : 0) | (pad ? gamepadBits() : 0); },
     takeExtraKeys() { gamepadBits(); const keys = state.extraKeys; state.extraKeys = 0; return keys; },
+    takeClick() { const click = state.click; state.click = null; return click; },
     takeWentAway() { const away = state.wentAway; state.wentAway = false; return away; },
     takeRedraw() { const redraw = state.redraw; state.redraw = false; return redraw; },
     active, waitActive, waitFrame, waitNews,

@@ -74,6 +74,7 @@ void BackendPresent() {}
 int BackendMessages() { return Plat.closed ? -1 : 0; }
 int BackendReadPad(int) { return 0; }
 uint32_t BackendTakeExtraKeys() { return 0; }
+bool BackendTakeClick(int*, int*) { return false; }
 void BackendShowAndWait(int) {}
 bool BackendCapture(std::vector<uint32_t>&) { return false; }
 

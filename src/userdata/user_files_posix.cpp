@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "userdata/user_files.h"
 
+#include "userdata/leftover_names.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,8 +15,6 @@
 
 namespace {
 
-// A temporary file is its file's name and this, then mkostemp's six letters.
-constexpr const char* PARTIAL = ".partial-";
 // Symbolic links followed in a row before a path is taken as a loop.
 constexpr int MAX_LINKS = 40;
 
@@ -85,35 +85,6 @@ const char* KindOf(mode_t mode) {
   return "no regular file";
 }
 
-bool IsTempLetters(const std::string& letters, bool strict) {
-  if (letters.size() != 6) return false;
-  bool mixed = !strict;
-  for (char c : letters) {
-    const bool lower = c >= 'a' && c <= 'z';
-    const bool other = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    if (!lower && !other) return false;
-    mixed = mixed || other;
-  }
-  return mixed;
-}
-
-bool IsLeftover(const std::string& name) {
-  const size_t partial = name.rfind(PARTIAL);
-  if (partial != std::string::npos && partial > 0) {
-    return IsTempLetters(name.substr(partial + std::strlen(PARTIAL)), false);
-  }
-  // Earlier versions wrote NAME.XXXXXX. Those of the game's own files are
-  // taken only when the letters are no lower-case word, so that a player's
-  // own "records.txt.backup" stays.
-  const size_t dot = name.rfind('.');
-  if (dot == std::string::npos || dot == 0) return false;
-  const std::string base = name.substr(0, dot);
-  const bool ours = base == "records.txt" || base == "sound" ||
-                    (base.compare(0, 4, "run-") == 0 && base.size() > 8 &&
-                     base.compare(base.size() - 4, 4, ".txt") == 0);
-  return ours && IsTempLetters(name.substr(dot + 1), true);
-}
-
 }  // namespace
 
 std::string UserDataDir() {
@@ -153,7 +124,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& content,
                          std::string& reason) {
   std::string target;
   if (!FollowLinks(path, target, reason)) return false;
-  std::string temp = target + PARTIAL + "XXXXXX";
+  std::string temp = target + PARTIAL_SUFFIX + "XXXXXX";
   const int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) {
     reason = Why("cannot write beside " + target, errno);
@@ -237,7 +208,7 @@ int RemoveLeftoverFiles(const std::string& folder) {
   int removed = 0;
   while (const dirent* entry = readdir(listing)) {
     const std::string name = entry->d_name;
-    if (!IsLeftover(name)) continue;
+    if (!IsLeftoverName(name)) continue;
     const std::string path = folder + "/" + name;
     struct stat st;
     if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && unlink(path.c_str()) == 0) ++removed;
