@@ -48,7 +48,7 @@ build/asan/build.ninja: | deps
 # (the end-to-end runs in a window stay in the release build).
 test-asan: deps build/asan/build.ninja
 	cmake --build --preset asan -j $(JOBS)
-	ctest --preset asan -j $(JOBS) -LE 'e2e|web'
+	ctest --preset asan -j $(JOBS) -LE 'e2e|web|windows'
 
 build/tsan/build.ninja: | deps
 	cmake --preset tsan
