@@ -45,6 +45,8 @@ done
 "$WINE" reg query "$uninstall_key" /v UninstallString >/dev/null 2>&1 ||
   fail "the uninstaller is not in the list of programs"
 find "$drive_c" -path '*Start Menu*' -name 'Zumbo.lnk' | grep -q . || fail "no Start-menu entry"
+# This player has seen How to play, which a first start opens over the title.
+mkdir -p "$records_dir" && : >"$records_dir/welcomed"
 
 # The installed game, started as the Start menu starts it.
 find_zumbo() { WINDOW=$(xdotool search --name '^Zumbo\(笑\)$' 2>/dev/null | head -n 1 || true); [ -n "$WINDOW" ]; }
