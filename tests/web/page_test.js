@@ -16,12 +16,9 @@ const http = require('http');
 const os = require('os');
 const path = require('path');
 const { execFileSync } = require('child_process');
-const puppeteer = require('puppeteer-core');
+const { WAIT_MS, launch, frames, waitFrames, hold } = require('./browser');
 
 const [webDir, nativeReplay] = process.argv.slice(2);
-const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
-// Generous: a busy machine runs the page slowly, never wrongly.
-const WAIT_MS = 90000;
 
 // ---- A static server for build/web/, on a free port of 127.0.0.1 only --------
 
@@ -52,35 +49,6 @@ function serve(root) {
     });
   });
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
-
-// ---- The browser --------------------------------------------------------------
-
-async function launch(profile) {
-  return puppeteer.launch({
-    executablePath: CHROMIUM,
-    headless: true,
-    userDataDir: profile,
-    args: ['--headless=new', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-           '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-  });
-}
-
-async function frames(page) { return page.evaluate(() => window.zumboTest.frames()); }
-
-async function waitFrames(page, count) {
-  const start = await frames(page);
-  await page.waitForFunction((n) => window.zumboTest.frames() >= n, { timeout: WAIT_MS, polling: 'raf' },
-                             start + count);
-}
-
-// A key held for at least `held` game frames (the pad is read once a frame),
-// then up for two, so that the next press of it is a new one.
-async function hold(page, code, held = 2) {
-  await page.keyboard.down(code);
-  await waitFrames(page, held);
-  await page.keyboard.up(code);
-  await waitFrames(page, 2);
 }
 
 // What reaches the speakers: the first node connected to them is listened to

@@ -12,26 +12,10 @@ const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
 const { execFileSync } = require('child_process');
-const puppeteer = require('puppeteer-core');
+const { WAIT_MS, launch, waitFrames, hold } = require('./browser');
 
 const [base, nativeReplay] = process.argv.slice(2);
-const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
-const WAIT_MS = 90000;
 const NAME = 'Page <b>笑</b>';
-
-async function waitFrames(page, count) {
-  const start = await page.evaluate(() => window.zumboTest.frames());
-  await page.waitForFunction((n) => window.zumboTest.frames() >= n, { timeout: WAIT_MS, polling: 'raf' },
-                             start + count);
-}
-
-// A key held for at least `held` game frames, then up for two.
-async function hold(page, code, held = 2) {
-  await page.keyboard.down(code);
-  await waitFrames(page, held);
-  await page.keyboard.up(code);
-  await waitFrames(page, 2);
-}
 
 async function open(browser, address) {
   const page = await browser.newPage();
@@ -89,11 +73,7 @@ async function fetchText(browser, address) {
 
 async function main() {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'zumbo-world-'));
-  const browser = await puppeteer.launch({
-    executablePath: CHROMIUM, headless: true, userDataDir: path.join(work, 'profile'),
-    args: ['--headless=new', '--no-sandbox', '--disable-gpu', '--no-first-run',
-           '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-  });
+  const browser = await launch(path.join(work, 'profile'));
   try {
     const { page, errors } = await open(browser, `${base}/index.html`);
     // Served by the server: the title shows the (empty) world table.
