@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <utility>
 
+#include "controls/controls.h"
+#include "controls/controls_file.h"
 #include "formats/run_script.h"
+#include "overlay/controls_screen.h"
 #include "overlay/first_start.h"
 #include "overlay/how_to_play.h"
 #include "overlay/overlay_draw.h"
@@ -53,6 +56,7 @@ struct Overlay {
   bool watchAsked = false;     // W on the title: the run ends to watch the best game
   bool welcomeDue = false;     // a new player: How to play opens on the first title frame
   int volumeBarFrames = 0;     // frames the volume bar still shows
+  Controls controls = DefaultControls();  // the player's, as in force
 
   // Watching a saved run.
   WatchControls watch;
@@ -72,6 +76,27 @@ void StartRun(void* user) {
   o.run = RunScript(RunSeedWord());
   o.runName = RunName(now, PlatProcessId());
   o.welcomeDue = o.options.welcome && PlayerIsNew(o.options.dataDir);
+  if (!o.options.controlsPath.empty()) {
+    o.controls = LoadControls(o.options.controlsPath);
+    ApplyControls(o.controls);
+  }
+}
+
+// The keys the hints name, as the player's controls have them.
+HintKeys HintKeysOf(const Controls& controls) {
+  HintKeys keys;
+  keys.left = ActionKeys(controls, CONTROL_LEFT);
+  keys.right = ActionKeys(controls, CONTROL_RIGHT);
+  keys.down = ActionKeys(controls, CONTROL_DOWN);
+  keys.clockwise = ActionKeys(controls, CONTROL_CLOCKWISE);
+  keys.counter = ActionKeys(controls, CONTROL_COUNTER);
+  // Any turn key chooses on the title; the hint names the first.
+  int start = 0;
+  for (int action : {CONTROL_CLOCKWISE, CONTROL_COUNTER})
+    for (int key : controls.input[CONTROL_KEY][action])
+      if (start == 0) start = key;
+  keys.start = start ? KeyLabel(start) : std::string(1, '-');
+  return keys;
 }
 
 // The run so far, written out later by the writer thread.
@@ -146,7 +171,8 @@ void BeforeFlip(void* user) {
   if (const TitleScene* title = CurrentScene.title) {
     // The fade to the game whitens everything; the overlay goes with it.
     if (!title->fading) {
-      if (!o.options.watching) DrawTitleHints(o.records.bestRunKept);
+      if (!o.options.watching)
+        DrawTitleHints(o.records.bestRunKept, HintKeysOf(o.controls), !o.options.controlsPath.empty());
       DrawTitleRecords(o.records.shown.table);
       if (o.options.watching) DrawWatchBanner(WatchNow(o));
     }
@@ -155,7 +181,7 @@ void BeforeFlip(void* user) {
     if (game->phase == PHASE_GAME_OVER) {
       if (game == o.game && o.newRecordRank >= 0) DrawNewRecordNotice(o.newRecordRank, o.newRecordScore);
     } else if (o.idleFrames >= IDLE_HINT_FRAMES && game->phase == PHASE_CONTROL) {
-      DrawIdleHint();
+      DrawIdleHint(HintKeysOf(o.controls));
     }
     if (o.options.watching) DrawWatchBanner(WatchNow(o));
   }
@@ -283,6 +309,14 @@ void AfterMessages(void* user) {
       if (o.welcomeDue) MarkPlayerWelcomed(o.options.dataDir);
       o.welcomeDue = false;
       ShowHowToPlay();
+    } else if (!o.options.controlsPath.empty() && (LayerKeys() & PLAT_KEY_CONTROLS)) {
+      const Controls chosen = ShowControls(o.controls);
+      // Leaving keeps what changed; the keys work from the next frame on.
+      if (chosen != o.controls) {
+        o.controls = chosen;
+        ApplyControls(chosen);
+        SaveControls(o.options.controlsPath, chosen);
+      }
     } else if (o.records.bestRunKept && (LayerKeys() & PLAT_KEY_WATCH)) {
       o.watchAsked = true;
       PlatRequestClose();

@@ -15,6 +15,10 @@ struct OverlayOptions {
   bool welcome = false;     // How to play opens by itself on a player's first start
   // The sound setting, for the volume bar the sound keys show; null: no bar.
   void (*soundLevel)(bool* on, int* volume) = nullptr;
+  // The player's controls file (ControlsPath): read and put in force when the
+  // run starts, and K on the title opens the Controls screen, which keeps its
+  // changes there. Empty: the platform's keys as they are, and no screen.
+  std::string controlsPath;
   bool watching = false;    // a saved run plays: the viewer's speeds, hold and step, its end screen
   // Watching: the frame the watched game begins on (earlier frames run
   // unseen; the watching ends with that game), or -1 to watch the whole run.

@@ -63,9 +63,11 @@ int TextWidth(const char* utf8) {
   return width;
 }
 
-void DrawTitleHints(bool bestRunKept) {
+void DrawTitleHints(bool bestRunKept, const HintKeys& keys, bool controlsScreen) {
   OwnDrawState own;
-  Centred(8, "↑↓: choose   Z: start   H: how to play   Esc/P: pause in play", HINT_GREY);
+  const std::string line = "↑↓: choose   " + keys.start + ": start   H: how to play   " +
+                           (controlsScreen ? "K: controls   " : "") + "Esc/P: pause in play";
+  Centred(8, line.c_str(), HINT_GREY);
   if (bestRunKept) Centred(26, "W: watch the best game", HINT_GREY);
 }
 
@@ -95,14 +97,17 @@ void DrawTitleRecords(const RecordTable& table) {
   }
 }
 
-void DrawIdleHint() {
+void DrawIdleHint(const HintKeys& keys) {
   OwnDrawState own;
   // On the bare background between the panel (down to y 180) and the logo
   // (from y 430), right of the well (which ends at x 428).
   const int x = 448, y = 280;
-  PlatDrawText(x, y, "←→: move   ↓: faster", WHITE, 0);
-  PlatDrawText(x, y + LINE, "Z/C: turn clockwise", WHITE, 0);
-  PlatDrawText(x, y + 2 * LINE, "X/A: turn counter-clockwise", WHITE, 0);
+  // Two arrows read as one word; two letters need a space between them.
+  const bool arrows = keys.left == "←" && keys.right == "→";
+  const std::string move = keys.left + (arrows ? "" : " ") + keys.right + ": move   " + keys.down + ": faster";
+  PlatDrawText(x, y, move.c_str(), WHITE, 0);
+  PlatDrawText(x, y + LINE, (keys.clockwise + ": turn clockwise").c_str(), WHITE, 0);
+  PlatDrawText(x, y + 2 * LINE, (keys.counter + ": turn counter-clockwise").c_str(), WHITE, 0);
   PlatDrawText(x, y + 3 * LINE, "Esc/P: pause", WHITE, 0);
 }
 

@@ -5,17 +5,26 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "overlay/watch_controls.h"
 #include "records/record_table.h"
 
-// The keys that work, on one quiet line above the title picture; the second
-// line names the way to watch the best game when its run is kept.
-void DrawTitleHints(bool bestRunKept);
+// The keys the hints name, as the player's controls have them: "Z/C", "←".
+struct HintKeys {
+  std::string left = "←", right = "→", down = "↓";
+  std::string clockwise = "Z/C", counter = "X/A";
+  std::string start = "Z";  // the first key that chooses on the title
+};
+
+// The keys that work, on one quiet line above the title picture (K for the
+// Controls screen when it opens); the second line names the way to watch the
+// best game when its run is kept.
+void DrawTitleHints(bool bestRunKept, const HintKeys& keys = HintKeys(), bool controlsScreen = false);
 // The best five games and the best chain, below the menu.
 void DrawTitleRecords(const RecordTable& table);
 // The controls, beside the well, once the player has left the pad alone a while.
-void DrawIdleHint();
+void DrawIdleHint(const HintKeys& keys = HintKeys());
 // On the game-over sequence of a game that entered the table at rank (0 = best).
 void DrawNewRecordNotice(int rank, int64_t score);
 // The kept frame dimmed, PAUSE and the keys that leave it; asking: the

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
 #include "platform/resource_paths.h"
 
 // A decoded picture in the backend's own form (a texture, a canvas image).
@@ -36,6 +37,10 @@ int BackendReadPad(int selector);
 // Live and offscreen modes: PLAT_KEY_* pressed since the last call (without
 // PLAT_KEY_AWAY, which the core adds).
 uint32_t BackendTakeExtraKeys();
+// The player's controls, as PlatSetControls describes (live and offscreen modes).
+void BackendSetControls(const std::vector<PlatBinding>& keys, const std::vector<PlatBinding>& buttons);
+// Live and offscreen modes: as PlatTakeRawPress.
+void BackendTakeRawPress(int* key, int* button);
 // Live mode: the last click of the main button since the last call, in
 // back-buffer pixels; false when none.
 bool BackendTakeClick(int* x, int* y);

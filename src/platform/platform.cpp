@@ -132,6 +132,15 @@ int PlatReadPad(int selector) {
   return BackendReadPad(selector) | fed;
 }
 
+void PlatSetControls(const std::vector<PlatBinding>& keys, const std::vector<PlatBinding>& buttons) {
+  BackendSetControls(keys, buttons);
+}
+
+void PlatTakeRawPress(int* key, int* button) {
+  *key = *button = 0;
+  if (Plat.mode != PlatMode::Scripted) BackendTakeRawPress(key, button);
+}
+
 void PlatFeedPad(const int* words, int count) { Plat.fedPad.assign(words, words + count); }
 
 bool PlatTakeClick(int* x, int* y) { return Plat.mode != PlatMode::Scripted && BackendTakeClick(x, y); }

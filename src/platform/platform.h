@@ -99,6 +99,26 @@ constexpr int PlatInputButton(int k) { return 1 << (k + 3); }
 enum { PLAT_READ_PAD_AND_KEYBOARD = 0x1001 };
 int PlatReadPad(int selector);
 
+// ---- The player's controls ----------------------------------------------------
+// A key is named by its place on the keyboard: the USB usage number of the key
+// in that place on a US keyboard (4 = A .. 29 = Z, 79 right, 80 left, 81 down,
+// 82 up, 89..98 the keypad's 1..9 and 0). A joypad button is 1..24 as above.
+struct PlatBinding {
+  int input;  // a key's usage number, or a joypad button
+  int bits;   // the input bits it gives while held
+};
+// From the next pad read on, the keyboard gives the bits of the keys listed
+// and no others, and each button listed gives its bits in place of its own;
+// buttons not listed, the stick and the joypad's Start and Back stay as they
+// are. Until the first call the keys and buttons listed under PlatReadPad's
+// implementation (the defaults) are in force. Keys beside the pad word keep
+// their meaning whatever is listed.
+void PlatSetControls(const std::vector<PlatBinding>& keys, const std::vector<PlatBinding>& buttons);
+// The key and the joypad button last newly pressed since the last call, before
+// any binding (0: none), for a screen that asks for one. Live mode only; Start
+// and Back are no buttons here.
+void PlatTakeRawPress(int* key, int* button);
+
 // ---- Around the game: keys beside the pad, a frame kept on screen -------------
 
 // Keys for what lives around the game; none of them ever reaches the pad word.
@@ -114,6 +134,7 @@ enum : uint32_t {
   PLAT_KEY_NO = 0x100,          // N
   PLAT_KEY_WATCH = 0x200,       // W: watch the best game, from the title
   PLAT_KEY_HELP = 0x400,        // H, F1: how to play
+  PLAT_KEY_CONTROLS = 0x800,    // K: the player's controls, from the title
 };
 // PLAT_KEY_* newly pressed since the last call. Scripted mode: the run's
 // extraKeys, else 0.

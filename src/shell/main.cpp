@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "controls/controls_file.h"
 #include "formats/quote.h"
 #include "formats/run_script.h"
 #include "links/run_link.h"
@@ -81,6 +82,7 @@ int WatchText(std::string& text, const std::string& shown) {
   OverlayOptions overlay;
   overlay.dataDir = UserDataDir();
   overlay.keepFiles = false;  // a watched game is no new record
+  overlay.controlsPath = ControlsPath(overlay.dataDir);
   overlay.recordRun = false;
   overlay.watching = true;
   overlay.watchGameFrom = gameFrom;
@@ -115,6 +117,7 @@ int PlayAndWatch() {
     OverlayOptions overlay;
     overlay.dataDir = UserDataDir();
     overlay.welcome = true;
+    overlay.controlsPath = ControlsPath(overlay.dataDir);
     overlay.soundLevel = LiveSoundLevel;
     ClearFrameLayers();
     AddOverlayLayers(overlay);

@@ -13,6 +13,7 @@
 #include "formats/frame_json.h"
 #include "formats/json_writer.h"
 #include "formats/run_script.h"
+#include "controls/controls_file.h"
 #include "overlay/overlay.h"
 #include "platform/platform.h"
 #include "shell/frame_layers.h"
@@ -195,6 +196,7 @@ int main() {
   overlay.watching = view.watching;
   overlay.welcome = !view.watching;
   overlay.soundLevel = LiveSoundLevel;
+  overlay.controlsPath = ControlsPath(overlay.dataDir);
   PageRestoreUserFiles(overlay.dataDir.c_str());
   AddOverlayLayers(overlay);
   // The sounds are made over the first frames (the generator's work would

@@ -14,8 +14,14 @@
 //     message processing still gets every event untouched, and a focus loss
 //     falls exactly between the key events before and after it. Events pushed
 //     by hand (SDL_PushEvent) go through the watch like real ones.
+//   - The player's controls (PlatSetControls): the keys listed replace the
+//     table above; a button listed gives its bits in place of its own (a
+//     game controller's d-pad, which gives nothing by itself, too). SDL's
+//     scancodes are the USB usage numbers the platform names keys by.
+//   - The last key and first-pad button pressed, before any binding, for the
+//     screen that asks for one (PlatTakeRawPress).
 //   - Keys beside the pad word (PlatReadExtraKeys): Escape, P, Pause, Q, M,
-//     minus, equals and the keypad's minus and plus, Space, Y, N, W, H, F1,
+//     minus, equals and the keypad's minus and plus, Space, Y, N, W, H, K, F1,
 //     Enter and the keypad's Enter, and the first pad's
 //     Start and Back, collected by the same watch as presses.
 //   - Key repeats are ignored: a key is held from its first down to its up.
@@ -38,7 +44,7 @@
 //   - Button k (1..24) sets 1 << (k + 3); buttons past 24 and hats set nothing.
 //
 // Does not implement
-//   - Key remapping, more than one joypad, triggers, the right stick, rumble.
+//   - More than one joypad, triggers, the right stick, rumble.
 //   - Text input or key repeat of any kind.
 //   - Thread safety: keys, focus and reads all belong to the main thread.
 
@@ -51,6 +57,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -93,7 +100,7 @@ constexpr KeyBit EXTRA_KEYS[] = {
     {SDL_SCANCODE_Y, PLAT_KEY_YES},             {SDL_SCANCODE_RETURN, PLAT_KEY_YES},
     {SDL_SCANCODE_KP_ENTER, PLAT_KEY_YES},      {SDL_SCANCODE_N, PLAT_KEY_NO},
     {SDL_SCANCODE_W, PLAT_KEY_WATCH},           {SDL_SCANCODE_H, PLAT_KEY_HELP},
-    {SDL_SCANCODE_F1, PLAT_KEY_HELP},
+    {SDL_SCANCODE_F1, PLAT_KEY_HELP},           {SDL_SCANCODE_K, PLAT_KEY_CONTROLS},
 };
 
 bool IsExtraButton(int button) {
@@ -110,6 +117,14 @@ struct InputState {
   // opening it failed, so a broken device is not retried at every read.
   SDL_JoystickID padId = -1;
   uint32_t extraKeys = 0;  // PLAT_KEY_* pressed since the last take
+  int rawKey = 0, rawButton = 0;  // the last pressed since the last take
+
+  // The player's controls: the keys in force (KEY_BITS until set) and the
+  // buttons that give bits other than their own.
+  bool keysSet = false;
+  std::vector<PlatBinding> keys;
+  bool buttonListed[PAD_BUTTONS + 1] = {};
+  int buttonBits[PAD_BUTTONS + 1] = {};
 };
 InputState input;
 
@@ -124,6 +139,7 @@ int SDLCALL WatchKeys(void*, SDL_Event* event) {
         input.held[scancode] = false;
       } else if (!event->key.repeat) {
         input.held[scancode] = true;
+        input.rawKey = static_cast<int>(scancode);
         // Alt+Enter switches full screen: it answers nothing.
         const bool altEnter = (event->key.keysym.mod & KMOD_ALT) &&
                               (scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER);
@@ -137,7 +153,14 @@ int SDLCALL WatchKeys(void*, SDL_Event* event) {
       if (event->cbutton.which == input.padId) {
         if (event->cbutton.button == SDL_CONTROLLER_BUTTON_START) input.extraKeys |= PLAT_KEY_PAUSE;
         if (event->cbutton.button == SDL_CONTROLLER_BUTTON_BACK) input.extraKeys |= PLAT_KEY_QUIT;
+        if (!IsExtraButton(event->cbutton.button) && event->cbutton.button < PAD_BUTTONS)
+          input.rawButton = event->cbutton.button + 1;
       }
+      break;
+    case SDL_JOYBUTTONDOWN:
+      // A controller's buttons are taken by their layout, above.
+      if (event->jbutton.which == input.padId && !input.controller && event->jbutton.button < PAD_BUTTONS)
+        input.rawButton = event->jbutton.button + 1;
       break;
     case SDL_WINDOWEVENT:
       if (event->window.event == SDL_WINDOWEVENT_FOCUS_LOST)
@@ -189,6 +212,9 @@ bool IsDpad(int button) {
   return button >= SDL_CONTROLLER_BUTTON_DPAD_UP && button <= SDL_CONTROLLER_BUTTON_DPAD_RIGHT;
 }
 
+// Button k's bits: the player's, else what it gives by itself.
+int ButtonBits(int k, int own) { return input.buttonListed[k] ? input.buttonBits[k] : own; }
+
 int PadBits() {
   if (!input.joystick || !SDL_JoystickGetAttached(input.joystick)) return 0;
   int bits = 0;
@@ -196,8 +222,8 @@ int PadBits() {
     bits |= StickBits(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX),
                       SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY));
     for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b)
-      if (!IsDpad(b) && !IsExtraButton(b) && SDL_GameControllerGetButton(pad, static_cast<SDL_GameControllerButton>(b)))
-        bits |= PlatInputButton(b + 1);
+      if (!IsExtraButton(b) && SDL_GameControllerGetButton(pad, static_cast<SDL_GameControllerButton>(b)))
+        bits |= ButtonBits(b + 1, IsDpad(b) ? 0 : PlatInputButton(b + 1));
     return bits;
   }
   SDL_Joystick* pad = input.joystick;
@@ -206,12 +232,16 @@ int PadBits() {
                     axes > 1 ? SDL_JoystickGetAxis(pad, 1) : 0);
   const int buttons = std::min(SDL_JoystickNumButtons(pad), PAD_BUTTONS);
   for (int i = 0; i < buttons; ++i)
-    if (SDL_JoystickGetButton(pad, i)) bits |= PlatInputButton(i + 1);
+    if (SDL_JoystickGetButton(pad, i)) bits |= ButtonBits(i + 1, PlatInputButton(i + 1));
   return bits;
 }
 
 int KeyboardBits() {
   int bits = 0;
+  if (input.keysSet) {
+    for (const PlatBinding& key : input.keys) bits |= input.held[key.input] ? key.bits : 0;
+    return bits;
+  }
   for (const KeyBit& key : KEY_BITS)
     if (input.held[key.scancode]) bits |= key.bit;
   return bits;
@@ -232,7 +262,27 @@ void InputClose() {
   SDL_DelEventWatch(WatchKeys, nullptr);
   std::memset(input.held, 0, sizeof input.held);
   input.extraKeys = 0;
+  input.rawKey = input.rawButton = 0;
   ClosePad();
+}
+
+void InputSetControls(const std::vector<PlatBinding>& keys, const std::vector<PlatBinding>& buttons) {
+  input.keysSet = true;
+  input.keys.clear();
+  for (const PlatBinding& key : keys)
+    if (key.input > 0 && key.input < SDL_NUM_SCANCODES) input.keys.push_back(key);
+  std::fill(std::begin(input.buttonListed), std::end(input.buttonListed), false);
+  for (const PlatBinding& button : buttons) {
+    if (button.input < 1 || button.input > PAD_BUTTONS) continue;
+    input.buttonListed[button.input] = true;
+    input.buttonBits[button.input] = button.bits;
+  }
+}
+
+void InputTakeRawPress(int* key, int* button) {
+  *key = input.rawKey;
+  *button = input.rawButton;
+  input.rawKey = input.rawButton = 0;
 }
 
 uint32_t InputTakeExtraKeys() {

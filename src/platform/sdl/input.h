@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "platform/platform.h"
 
 union SDL_Event;
 
@@ -24,3 +27,7 @@ bool InputPadOpen();
 // PLAT_KEY_* pressed since the last call (the watch collects them as they
 // enter the queue, like the held keys).
 uint32_t InputTakeExtraKeys();
+// The player's keys and buttons (PlatSetControls); kept across InputClose.
+void InputSetControls(const std::vector<PlatBinding>& keys, const std::vector<PlatBinding>& buttons);
+// PlatTakeRawPress: the watch notes the last key and first-pad button pressed.
+void InputTakeRawPress(int* key, int* button);

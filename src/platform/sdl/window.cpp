@@ -413,6 +413,12 @@ void BackendSetArchiveExtension(const char* ext) { SetArchiveExtension(ext); }
 
 uint32_t BackendTakeExtraKeys() { return InputTakeExtraKeys(); }
 
+void BackendSetControls(const std::vector<PlatBinding>& keys, const std::vector<PlatBinding>& buttons) {
+  InputSetControls(keys, buttons);
+}
+
+void BackendTakeRawPress(int* key, int* button) { InputTakeRawPress(key, button); }
+
 bool BackendTakeClick(int* x, int* y) {
   if (!Sdl.clicked) return false;
   Sdl.clicked = false;

@@ -11,8 +11,8 @@
 //   - 60 game frames a second on requestAnimationFrame with a fixed step:
 //     the flip yields to the browser until the next frame is due; a stall is
 //     not followed by a burst of frames
-//   - keys by KeyboardEvent.code at the desktop game's positions, the
-//     on-screen buttons, the first gamepad (35 % dead zone; Start pauses,
+//   - keys by KeyboardEvent.code at the desktop game's positions (or the
+//     player's controls, by the same positions), the on-screen buttons, the first gamepad (35 % dead zone; Start pauses,
 //     Back quits)
 //   - a hidden or unfocused page stands still as an unfocused window does
 //   - sound through WebAudio: the mixer is pulled at every frame end, just
@@ -57,6 +57,15 @@ EM_JS(void, PageFileCopy, (const char* path, uint8_t* to), {
 
 EM_JS(int, PageReadPad, (int keyboard, int pad), { return Module.zumboPlatform.readPad(keyboard, pad); });
 EM_JS(int, PageTakeExtraKeys, (), { return Module.zumboPlatform.takeExtraKeys(); });
+EM_JS(void, PageSetControls, (const int* keys, int keyCount, const int* buttons, int buttonCount), {
+  Module.zumboPlatform.setControls(Array.from(HEAP32.subarray(keys >> 2, (keys >> 2) + 2 * keyCount)),
+                                   Array.from(HEAP32.subarray(buttons >> 2, (buttons >> 2) + 2 * buttonCount)));
+});
+EM_JS(void, PageTakeRawPress, (int* key, int* button), {
+  const press = Module.zumboPlatform.takeRawPress();
+  HEAP32[key >> 2] = press[0];
+  HEAP32[button >> 2] = press[1];
+});
 EM_JS(int, PageTakeClick, (int* x, int* y), {
   const click = Module.zumboPlatform.takeClick();
   if (!click) return 0;
@@ -186,6 +195,16 @@ int BackendReadPad(int selector) {
 
 uint32_t BackendTakeExtraKeys() { return static_cast<uint32_t>(PageTakeExtraKeys()); }
 bool BackendTakeClick(int* x, int* y) { return PageTakeClick(x, y) != 0; }
+
+void BackendSetControls(const std::vector<PlatBinding>& keys, const std::vector<PlatBinding>& buttons) {
+  // Flat pairs (input, bits), as the page's half takes them.
+  std::vector<int> k, b;
+  for (const PlatBinding& key : keys) k.insert(k.end(), {key.input, key.bits});
+  for (const PlatBinding& button : buttons) b.insert(b.end(), {button.input, button.bits});
+  PageSetControls(k.data(), static_cast<int>(keys.size()), b.data(), static_cast<int>(buttons.size()));
+}
+
+void BackendTakeRawPress(int* key, int* button) { PageTakeRawPress(key, button); }
 
 void BackendShowAndWait(int timeoutMs) {
   Present();

@@ -34,8 +34,26 @@ var ZumboPlatform = (function () {
     Escape: KEY_PAUSE, KeyP: KEY_PAUSE, Pause: KEY_PAUSE, KeyQ: KEY_QUIT, KeyM: 0x04,
     Minus: 0x08, NumpadSubtract: 0x08, Equal: 0x10, NumpadAdd: 0x10, Space: 0x40,
     KeyY: 0x80, Enter: 0x80, NumpadEnter: 0x80, KeyN: 0x100, KeyW: 0x200,
-    KeyH: 0x400, F1: 0x400,
+    KeyH: 0x400, F1: 0x400, KeyK: 0x800,
   };
+  // The USB usage numbers the game names keys by (platform.h), by code.
+  const KEY_USAGE = (function () {
+    const usage = {
+      Enter: 40, Escape: 41, Backspace: 42, Tab: 43, Space: 44, Minus: 45, Equal: 46,
+      BracketLeft: 47, BracketRight: 48, Backslash: 49, Semicolon: 51, Quote: 52, Backquote: 53,
+      Comma: 54, Period: 55, Slash: 56, CapsLock: 57, Pause: 72, Insert: 73, Home: 74, PageUp: 75,
+      Delete: 76, End: 77, PageDown: 78, ArrowRight: 79, ArrowLeft: 80, ArrowDown: 81, ArrowUp: 82,
+      NumpadDivide: 84, NumpadMultiply: 85, NumpadSubtract: 86, NumpadAdd: 87, NumpadEnter: 88,
+      Numpad0: 98, NumpadDecimal: 99, IntlBackslash: 100, ControlLeft: 224, ShiftLeft: 225,
+      AltLeft: 226, ControlRight: 228, ShiftRight: 229, AltRight: 230,
+    };
+    for (let i = 0; i < 26; ++i) usage['Key' + String.fromCharCode(65 + i)] = 4 + i;
+    for (let i = 1; i <= 9; ++i) usage['Digit' + i] = 29 + i;
+    usage.Digit0 = 39;
+    for (let i = 1; i <= 12; ++i) usage['F' + i] = 57 + i;
+    for (let i = 1; i <= 9; ++i) usage['Numpad' + i] = 88 + i;
+    return usage;
+  })();
 
   // A gamepad's stick sets a direction only beyond 35 % of its travel.
   const PAD_DEAD_ZONE = 0.35;
@@ -45,6 +63,9 @@ var ZumboPlatform = (function () {
   // -1: not a button of the pad word (triggers, the d-pad, start and back).
   const STANDARD_BUTTON = [0, 1, 2, 3, 9, 10, -1, -1, -1, -1, 7, 8, -1, -1, -1, -1, 5];
   const STANDARD_BACK = 8, STANDARD_START = 9;
+  // The standard d-pad (up, down, left, right) as the desktop game numbers a
+  // known pad's: no bits of its own, but the player may give it some.
+  const STANDARD_DPAD = { 12: 11, 13: 12, 14: 13, 15: 14 };
 
   const state = {
     files: new Map(),      // game path -> {bytes} or {error}
@@ -57,6 +78,10 @@ var ZumboPlatform = (function () {
     extraKeys: 0,
     click: null,           // the last click or tap on the canvas, in game pixels
     padStart: false, padBack: false,
+    keyBits: null,         // the player's keys: usage -> bits (null: PAD_KEYS)
+    buttonBits: new Map(), // the player's buttons: button 1..24 -> bits
+    rawKey: 0, rawButton: 0,  // the last pressed, before any binding
+    padDown: new Set(),    // buttons (1..24) of the first gamepad down at the last look
     focused: true,         // told otherwise by a blur; assumed until then
     wentAway: false,       // hidden or blurred since the game last asked
     redraw: false,         // the canvas may have lost what it showed
@@ -229,7 +254,8 @@ var ZumboPlatform = (function () {
   function handled(event) {
     // The browser's own shortcuts (zoom, reload, tabs) stay the browser's.
     if (event.ctrlKey || event.metaKey || event.altKey) return false;
-    return event.code in PAD_KEYS || event.code in EXTRA_KEYS;
+    if (event.code in EXTRA_KEYS) return true;
+    return state.keyBits ? state.keyBits.has(KEY_USAGE[event.code]) : event.code in PAD_KEYS;
   }
 
   function press(code) {
@@ -238,6 +264,9 @@ var ZumboPlatform = (function () {
   }
 
   function onKeyDown(event) {
+    if (!event.repeat && !event.ctrlKey && !event.metaKey && event.code in KEY_USAGE) {
+      state.rawKey = KEY_USAGE[event.code];
+    }
     if (!handled(event)) return;
     // Arrows and Space would scroll the page.
     event.preventDefault();
@@ -295,8 +324,16 @@ var ZumboPlatform = (function () {
     }
     const down = (i) => i < pad.buttons.length && pad.buttons[i].pressed;
     let bits = stickBits(pad.axes.length > 0 ? pad.axes[0] : 0, pad.axes.length > 1 ? pad.axes[1] : 0);
+    const nowDown = new Set();
+    // Button k (1..24) held: the player's bits for it, else its own.
+    const held = (k, own) => {
+      nowDown.add(k);
+      if (!state.padDown.has(k)) state.rawButton = k;
+      bits |= state.buttonBits.has(k) ? state.buttonBits.get(k) : own;
+    };
     if (pad.mapping === 'standard') {
-      STANDARD_BUTTON.forEach((k, i) => { if (k >= 0 && down(i)) bits |= 1 << (k + 4); });
+      STANDARD_BUTTON.forEach((k, i) => { if (k >= 0 && down(i)) held(k + 1, 1 << (k + 4)); });
+      for (const i in STANDARD_DPAD) if (down(Number(i))) held(STANDARD_DPAD[i] + 1, 0);
       const start = down(STANDARD_START), back = down(STANDARD_BACK);
       if (start && !state.padStart) state.extraKeys |= KEY_PAUSE;
       if (back && !state.padBack) state.extraKeys |= KEY_QUIT;
@@ -304,14 +341,18 @@ var ZumboPlatform = (function () {
       state.padBack = back;
     } else {
       const n = Math.min(pad.buttons.length, PAD_BUTTONS);
-      for (let i = 0; i < n; ++i) if (down(i)) bits |= 1 << (i + 4);
+      for (let i = 0; i < n; ++i) if (down(i)) held(i + 1, 1 << (i + 4));
     }
+    state.padDown = nowDown;
     return bits;
   }
 
   function keyboardBits() {
     let bits = 0;
-    for (const code of state.keysHeld) bits |= PAD_KEYS[code] || 0;
+    for (const code of state.keysHeld) {
+      bits |= (state.keyBits ? state.keyBits.get(KEY_USAGE[code]) : PAD_KEYS[code]) || 0;
+    }
+    // The on-screen buttons are not the player's keys: they keep theirs.
     for (const code of state.touchHeld.keys()) bits |= PAD_KEYS[code] || 0;
     return bits;
   }
@@ -604,6 +645,22 @@ var ZumboPlatform = (function () {
     state, draw, init, pictureId, fileEntry, touchKey, sound, soundQueue,
     readPad(keyboard, pad) { return (keyboard ? keyboardBits() : 0) | (pad ? gamepadBits() : 0); },
     takeExtraKeys() { gamepadBits(); const keys = state.extraKeys; state.extraKeys = 0; return keys; },
+    // The player's controls (platform.h's PlatSetControls): [usage, bits, ...]
+    // and [button, bits, ...].
+    setControls(keys, buttons) {
+      state.keyBits = new Map();
+      for (let i = 0; i + 1 < keys.length; i += 2) {
+        state.keyBits.set(keys[i], (state.keyBits.get(keys[i]) || 0) | keys[i + 1]);
+      }
+      state.buttonBits = new Map();
+      for (let i = 0; i + 1 < buttons.length; i += 2) state.buttonBits.set(buttons[i], buttons[i + 1]);
+    },
+    takeRawPress() {
+      gamepadBits();
+      const press = [state.rawKey, state.rawButton];
+      state.rawKey = state.rawButton = 0;
+      return press;
+    },
     takeClick() { const click = state.click; state.click = null; return click; },
     takeWentAway() { const away = state.wentAway; state.wentAway = false; return away; },
     takeRedraw() { const redraw = state.redraw; state.redraw = false; return redraw; },

@@ -75,6 +75,8 @@ int BackendMessages() { return Plat.closed ? -1 : 0; }
 int BackendReadPad(int) { return 0; }
 uint32_t BackendTakeExtraKeys() { return 0; }
 bool BackendTakeClick(int*, int*) { return false; }
+void BackendSetControls(const std::vector<PlatBinding>&, const std::vector<PlatBinding>&) {}
+void BackendTakeRawPress(int*, int*) {}
 void BackendShowAndWait(int) {}
 bool BackendCapture(std::vector<uint32_t>&) { return false; }
 
