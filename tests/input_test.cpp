@@ -7,6 +7,7 @@
 #include <deque>
 #include <vector>
 
+#include "controls/controls.h"
 #include "platform/platform.h"
 #include "platform/sdl/input.h"
 
@@ -60,6 +61,11 @@ class InputTest : public ::testing::Test {
     }
     InputClose();
     SDL_Quit();
+    SetControls(DefaultControls());  // the controls outlive the pad read; the next test starts from the defaults
+  }
+
+  static void SetControls(const Controls& controls) {
+    InputSetControls(ControlKeyBindings(controls), ControlButtonBindings(controls));
   }
 
   struct Pad {
@@ -359,3 +365,115 @@ TEST_F(InputTest, UnpluggedPadLeavesNothingAndTheNextTakesOver) {
 }
 
 }  // namespace
+
+TEST_F(InputTest, TheDefaultControlsGiveWhatThePadGaveBeforeAnyWereSet) {
+  // Every key, then every button of a raw pad and of a controller, each the
+  // only pad while it is read.
+  const auto everything = [&] {
+    std::vector<int> read;
+    for (int k = 1; k < SDL_NUM_SCANCODES; ++k) {
+      PushKey(static_cast<SDL_Scancode>(k), true);
+      read.push_back(InputReadPad(BOTH));
+      PushKey(static_cast<SDL_Scancode>(k), false);
+    }
+    for (Layout layout : {Layout::Raw, Layout::Controller}) {
+      Pad& pad = Attach(layout, layout == Layout::Raw ? 24 : SDL_CONTROLLER_BUTTON_MAX);
+      ProcessMessages();
+      for (int i = 0; i < SDL_JoystickNumButtons(pad.handle); ++i) {
+        SDL_JoystickSetVirtualButton(pad.handle, i, SDL_PRESSED);
+        read.push_back(InputReadPad(BOTH));
+        SDL_JoystickSetVirtualButton(pad.handle, i, SDL_RELEASED);
+        InputReadPad(BOTH);
+      }
+      Detach(pad);
+      ProcessMessages();
+    }
+    return read;
+  };
+  const std::vector<int> before = everything();
+  SetControls(DefaultControls());  // as the game sets them
+  EXPECT_EQ(everything(), before);
+}
+
+TEST_F(InputTest, ThePlayersControlsTurnOtherKeysAndButtonsIntoTheSameBits) {
+  Controls mine = DefaultControls();
+  BindControl(mine, CONTROL_KEY, CONTROL_CLOCKWISE, 0, SDL_SCANCODE_J);
+  BindControl(mine, CONTROL_KEY, CONTROL_LEFT, 1, SDL_SCANCODE_SEMICOLON);
+  BindControl(mine, CONTROL_BUTTON, CONTROL_CLOCKWISE, 0, SDL_CONTROLLER_BUTTON_GUIDE + 1);
+  BindControl(mine, CONTROL_BUTTON, CONTROL_DOWN, 0, SDL_CONTROLLER_BUTTON_DPAD_DOWN + 1);
+  SetControls(mine);
+  struct KeyCase {
+    SDL_Scancode key;
+    int bits;
+  };
+  for (const KeyCase& c : {KeyCase{SDL_SCANCODE_J, Button(1)}, KeyCase{SDL_SCANCODE_Z, 0},
+                           KeyCase{SDL_SCANCODE_C, Button(3)}, KeyCase{SDL_SCANCODE_SEMICOLON, LEFT},
+                           KeyCase{SDL_SCANCODE_KP_4, 0}, KeyCase{SDL_SCANCODE_LEFT, LEFT}}) {
+    SCOPED_TRACE(SDL_GetScancodeName(c.key));
+    PushKey(c.key, true);
+    EXPECT_EQ(InputReadPad(BOTH), c.bits);
+    PushKey(c.key, false);
+    EXPECT_EQ(InputReadPad(BOTH), 0);
+  }
+  struct ButtonCase {
+    int index;  // SDL's 0-based button
+    int bits;
+  };
+  Pad& controller = Attach(Layout::Controller, SDL_CONTROLLER_BUTTON_MAX);
+  ProcessMessages();
+  for (const ButtonCase& c : {ButtonCase{SDL_CONTROLLER_BUTTON_A, 0}, ButtonCase{SDL_CONTROLLER_BUTTON_GUIDE, Button(1)},
+                              ButtonCase{SDL_CONTROLLER_BUTTON_DPAD_DOWN, DOWN},
+                              ButtonCase{SDL_CONTROLLER_BUTTON_DPAD_UP, 0},
+                              ButtonCase{SDL_CONTROLLER_BUTTON_X, Button(3)},
+                              ButtonCase{SDL_CONTROLLER_BUTTON_LEFTSTICK, Button(SDL_CONTROLLER_BUTTON_LEFTSTICK + 1)},
+                              ButtonCase{SDL_CONTROLLER_BUTTON_START, 0}}) {
+    SCOPED_TRACE(testing::Message() << "controller button " << c.index);
+    SDL_JoystickSetVirtualButton(controller.handle, c.index, SDL_PRESSED);
+    EXPECT_EQ(InputReadPad(BOTH), c.bits);
+    SDL_JoystickSetVirtualButton(controller.handle, c.index, SDL_RELEASED);
+    EXPECT_EQ(InputReadPad(BOTH), 0);
+  }
+  EXPECT_EQ(InputReadPad(PAD_ONLY), 0);
+}
+
+TEST_F(InputTest, TheLastKeyAndButtonPressedAreToldOnceBeforeAnyBinding) {
+  Controls mine = DefaultControls();
+  BindControl(mine, CONTROL_KEY, CONTROL_CLOCKWISE, 0, 0);  // Z does nothing now; it is still a key
+  SetControls(mine);
+  int key = -1, button = -1;
+  PushKey(SDL_SCANCODE_Z, true);
+  PushKey(SDL_SCANCODE_Z, true, /*repeat=*/true);
+  InputReadPad(BOTH);
+  InputTakeRawPress(&key, &button);
+  EXPECT_EQ(key, SDL_SCANCODE_Z);
+  EXPECT_EQ(button, 0);
+  InputTakeRawPress(&key, &button);
+  EXPECT_EQ(key, 0) << "a press is told once, and a repeat is no press";
+  PushKey(SDL_SCANCODE_Z, false);
+
+  Pad& controller = Attach(Layout::Controller, SDL_CONTROLLER_BUTTON_MAX);
+  ProcessMessages();
+  InputReadPad(BOTH);
+  InputTakeRawPress(&key, &button);
+  for (const auto& [index, told] : {std::pair{SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_CONTROLLER_BUTTON_DPAD_LEFT + 1},
+                                    std::pair{SDL_CONTROLLER_BUTTON_B, 2}, std::pair{SDL_CONTROLLER_BUTTON_START, 0},
+                                    std::pair{SDL_CONTROLLER_BUTTON_BACK, 0}}) {
+    SCOPED_TRACE(testing::Message() << "controller button " << index);
+    SDL_JoystickSetVirtualButton(controller.handle, index, SDL_PRESSED);
+    InputReadPad(BOTH);
+    InputTakeRawPress(&key, &button);
+    EXPECT_EQ(button, told);
+    EXPECT_EQ(key, 0);
+    SDL_JoystickSetVirtualButton(controller.handle, index, SDL_RELEASED);
+    InputReadPad(BOTH);
+  }
+  Detach(controller);
+  ProcessMessages();
+  Pad& raw = Attach(Layout::Raw, 24);
+  ProcessMessages();
+  InputReadPad(BOTH);
+  SDL_JoystickSetVirtualButton(raw.handle, 9, SDL_PRESSED);
+  InputReadPad(BOTH);
+  InputTakeRawPress(&key, &button);
+  EXPECT_EQ(button, 10);
+}
