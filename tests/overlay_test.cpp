@@ -12,7 +12,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "controls/controls.h"
+#include "controls/controls_file.h"
 #include "formats/run_script.h"
+#include "overlay/controls_screen.h"
 #include "puzzle/puzzle_scene.h"
 #include "records/record_store.h"
 #include "rules/random.h"
@@ -357,6 +360,119 @@ TEST_F(OverlayTest, EveryRunOfTheSameLayersIsWrittenDownFromItsOwnStart) {
     ASSERT_TRUE(script.Frames(frames));
     EXPECT_EQ(frames, 151) << runs[i] << ": frames 0 to the close at 150, and no others";
   }
+}
+
+}  // namespace
+
+namespace {
+
+// K on the title opens the Controls screen over the standing title: it shows
+// the player's keys (from the file), and Esc leaves it to the same title,
+// whose frames go on as if no time had passed. The hints name the keys.
+TEST_F(OverlayTest, ControlsScreenOpensOverTheTitleWithThePlayersKeys) {
+  ScriptedGame game = PlainGame();
+  game.maxFrames = 60;
+  std::vector<Seen> plain;
+  game.onFrame = [&](const ScriptedFrame& f) {
+    plain.push_back(Look(f));
+    return true;
+  };
+  RunScripted(game);
+
+  Controls mine = DefaultControls();
+  BindControl(mine, CONTROL_KEY, CONTROL_CLOCKWISE, 0, KeyByName("J"));
+  fs::create_directories(home.DataDir());
+  std::ofstream(ControlsPath(home.DataDir())) << FormatControls(mine);
+  OverlayOptions options = ReadOnly(home);
+  options.controlsPath = ControlsPath(home.DataDir());
+  AddOverlayLayers(options);
+  // Reads: one a frame, then one a turn of the screen: opened after frame 2,
+  // three turns, then Esc.
+  int reads = 0;
+  game.extraKeys = [&]() -> uint32_t {
+    ++reads;
+    return reads == 3 ? PLAT_KEY_CONTROLS : reads == 6 ? PLAT_KEY_PAUSE : 0u;
+  };
+  game.recordDraws = true;
+  std::vector<Seen> seen;
+  int screens = 0;
+  bool hints = false;
+  game.onFrame = [&](const ScriptedFrame& f) {
+    if (HasText(*f.draws, "CONTROLS")) {
+      ++screens;
+      for (const char* text : {"move left", "turn clockwise", "turn counter-clockwise", "reset to defaults", "J", "KP4",
+                               "button 1", "右回り"})
+        EXPECT_TRUE(HasText(*f.draws, text)) << text;
+      for (const DrawOp& op : *f.draws)
+        EXPECT_FALSE(op.kind == DrawKind::Text && op.text == "Z") << "Z is no key of the player's any more";
+      return true;
+    }
+    hints = hints || (HasText(*f.draws, "J: start") && HasText(*f.draws, "K: controls"));
+    seen.push_back(Look(f));
+    return true;
+  };
+  RunScripted(game);
+  EXPECT_EQ(screens, 3);
+  EXPECT_TRUE(hints) << "the title's hint does not name the player's keys";
+  EXPECT_EQ(seen, plain) << "the title moved under the Controls screen";
+  EXPECT_EQ(LoadControls(options.controlsPath), mine) << "leaving with nothing changed changed the file";
+}
+
+// The screen's answers to the player's presses, one look at a time.
+TEST(ControlsScreen, ChoosesAPlaceTakesItsKeyAndSaysWhatMoved) {
+  constexpr int KEY_J = 13, KEY_P = 19, KEY_DOWN = 81, KEY_RIGHT = 79, KEY_BACKSPACE = 42;
+  ControlsScreen screen;
+  screen.controls = DefaultControls();
+  const auto step = [&](uint32_t keys, int pad, int key, int button) {
+    return StepControlsScreen(screen, keys, pad, key, button);
+  };
+  // To "turn clockwise": with the player's down, and with the arrow key.
+  for (int i = 0; i < 2; ++i) EXPECT_FALSE(step(0, PAD_DOWN, 0, 0));
+  for (int i = 0; i < 2; ++i) EXPECT_FALSE(step(0, 0, KEY_DOWN, 0));
+  EXPECT_FALSE(step(0, PAD_DOWN, KEY_DOWN, 0)) << "a key that is both moves once";
+  EXPECT_EQ(screen.row, CONTROL_COUNTER);
+  step(0, PAD_UP, 0, 0);
+  ASSERT_EQ(screen.row, CONTROL_CLOCKWISE);
+  // Enter waits for a key; P is refused, a button too; X, counter-clockwise's, swaps with Z.
+  step(PLAT_KEY_YES, 0, 40, 0);
+  EXPECT_TRUE(screen.waiting);
+  step(PLAT_KEY_PAUSE & 0, 0, KEY_P, 0);
+  EXPECT_TRUE(screen.waiting);
+  EXPECT_EQ(screen.note, "P is kept for the menus: choose another");
+  step(0, 0, 0, 5);
+  EXPECT_TRUE(screen.waiting);
+  step(0, 0, KeyByName("X"), 0);
+  EXPECT_FALSE(screen.waiting);
+  EXPECT_EQ(screen.note, "X: turn clockwise (taken from turn counter-clockwise, which gets Z)");
+  EXPECT_EQ(screen.controls.input[CONTROL_KEY][CONTROL_COUNTER][0], KeyByName("Z"));
+  // A joypad place takes a button; Esc while waiting leaves it as it was.
+  step(0, 0, KEY_RIGHT, 0);
+  step(0, 0, KEY_RIGHT, 0);
+  step(0, PAD_BUTTON1, 0, 1);  // the button that chose is not taken
+  EXPECT_TRUE(screen.waiting);
+  step(0, 0, 0, 6);
+  EXPECT_EQ(screen.controls.input[CONTROL_BUTTON][CONTROL_CLOCKWISE][0], 6);
+  EXPECT_EQ(screen.note, "button 6: turn clockwise in place of button 1");
+  step(PLAT_KEY_SPACE, 0, 44, 0);
+  step(PLAT_KEY_PAUSE, 0, 41, 0);
+  EXPECT_FALSE(screen.waiting);
+  EXPECT_EQ(screen.controls.input[CONTROL_BUTTON][CONTROL_CLOCKWISE][0], 6);
+  // Backspace clears; the columns go round.
+  step(0, PAD_RIGHT | PAD_RIGHT, 0, 0);
+  step(0, PAD_RIGHT, 0, 0);
+  EXPECT_EQ(screen.column, 0);
+  step(0, 0, KEY_BACKSPACE, 0);
+  EXPECT_EQ(screen.controls.input[CONTROL_KEY][CONTROL_CLOCKWISE][0], 0);
+  // The last row puts everything back; Esc, K or Q leave.
+  step(0, PAD_DOWN, 0, 0);
+  step(0, PAD_DOWN, 0, 0);
+  ASSERT_EQ(screen.row, CONTROL_ACTIONS);
+  step(PLAT_KEY_YES, 0, 0, 0);
+  EXPECT_EQ(screen.controls, DefaultControls());
+  EXPECT_EQ(screen.note, "back to the defaults");
+  EXPECT_FALSE(step(PLAT_KEY_SOUND, 0, 0, 0));
+  for (uint32_t leave : {PLAT_KEY_PAUSE, PLAT_KEY_CONTROLS, PLAT_KEY_QUIT}) EXPECT_TRUE(step(leave, 0, 0, 0));
+  (void)KEY_J;
 }
 
 }  // namespace
