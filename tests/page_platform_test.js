@@ -138,7 +138,7 @@ async function test(name, body) {
     fire('window', 'keydown', zoom);
     assert.ok(!zoom.defaultPrevented, "the browser's Ctrl+- stays the browser's");
     assert.strictEqual(platform.takeExtraKeys(), 0);
-    const other = key('KeyK');
+    const other = key('KeyL');
     fire('window', 'keydown', other);
     assert.ok(!other.defaultPrevented);
     assert.strictEqual(platform.readPad(true, true), 0);
@@ -147,7 +147,7 @@ async function test(name, body) {
   await test('keys beside the pad word are taken once each press', async () => {
     const cases = [
       ['Escape', 0x01], ['KeyP', 0x01], ['Pause', 0x01], ['KeyQ', 0x02], ['KeyM', 0x04],
-      ['Minus', 0x08], ['NumpadSubtract', 0x08], ['Equal', 0x10], ['NumpadAdd', 0x10], ['Space', 0x40],
+      ['Minus', 0x08], ['NumpadSubtract', 0x08], ['Equal', 0x10], ['NumpadAdd', 0x10], ['Space', 0x40], ['KeyK', 0x800],
     ];
     for (const [code, bit] of cases) {
       fire('window', 'keydown', key(code));
@@ -210,6 +210,43 @@ async function test(name, body) {
     assert.strictEqual(platform.readPad(false, true), 0x10 | 0x02 | 0x08, 'the next pad is the first now');
     navigator.getGamepads = () => [];
     assert.strictEqual(platform.readPad(false, true), 0, 'no pad');
+  });
+
+  await test("the player's controls: other keys and buttons give the same bits, the on-screen buttons keep theirs", async () => {
+    // Turn clockwise on J (usage 13) in place of Z, left also on ; (51);
+    // the clockwise button 1 on the pad's button 6, down on the d-pad's down
+    // (15 on the standard layout, 13 as the desktop numbers it).
+    platform.takeRawPress();
+    platform.setControls([80, 0x02, 51, 0x02, 79, 0x04, 81, 0x01, 82, 0x08, 13, 0x10, 6, 0x40, 27, 0x20, 4, 0x80],
+      [1, 0, 2, 0x20, 3, 0x40, 4, 0x80, 6, 0x10, 13, 0x01]);
+    for (const [code, bit] of [['KeyJ', 0x10], ['KeyZ', 0], ['Semicolon', 0x02], ['Numpad4', 0], ['KeyC', 0x40]]) {
+      const down = key(code);
+      fire('window', 'keydown', down);
+      assert.strictEqual(platform.readPad(true, true), bit, code);
+      assert.strictEqual(down.defaultPrevented, bit !== 0, code + ': only the player\'s keys are the game\'s');
+      assert.deepStrictEqual(platform.takeRawPress(), [{ KeyJ: 13, KeyZ: 29, Semicolon: 51, Numpad4: 92, KeyC: 6 }[code], 0]);
+      fire('window', 'keyup', key(code));
+    }
+    assert.deepStrictEqual(platform.takeRawPress(), [0, 0], 'a press is told once');
+    platform.touchKey('KeyZ', true);
+    assert.strictEqual(platform.readPad(true, true), 0x10, 'the on-screen Z turns clockwise still');
+    platform.touchKey('KeyZ', false);
+    const buttons = (pressed) => Array.from({ length: 17 }, (_, i) => ({ pressed: pressed.includes(i) }));
+    const pad = { connected: true, mapping: 'standard', axes: [0, 0, 0, 0], buttons: buttons([]) };
+    navigator.getGamepads = () => [pad];
+    for (const [indices, bits, told] of [[[0], 0, 1], [[16], 0x10, 6], [[13], 0x01, 13], [[12], 0, 12], [[2], 0x40, 3],
+      [[4], 1 << 13, 10], [[9], 0, 0]]) {
+      pad.buttons = buttons(indices);
+      assert.strictEqual(platform.readPad(false, true), bits, 'buttons ' + indices);
+      assert.deepStrictEqual(platform.takeRawPress(), [0, told], 'told ' + indices);
+      pad.buttons = buttons([]);
+      platform.readPad(false, true);
+    }
+    platform.takeExtraKeys();
+    navigator.getGamepads = () => [];
+    // The defaults again, as the game sets them.
+    platform.setControls([80, 0x02, 92, 0x02, 79, 0x04, 94, 0x04, 81, 0x01, 90, 0x01, 82, 0x08, 96, 0x08,
+      29, 0x10, 6, 0x40, 27, 0x20, 4, 0x80], [1, 0x10, 2, 0x20, 3, 0x40, 4, 0x80]);
   });
 
   await test('the page going away lets every key go and is reported once', async () => {

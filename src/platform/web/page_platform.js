@@ -320,6 +320,7 @@ var ZumboPlatform = (function () {
     const pad = firstGamepad();
     if (!pad) {
       state.padStart = state.padBack = false;
+      state.padDown.clear();
       return 0;
     }
     const down = (i) => i < pad.buttons.length && pad.buttons[i].pressed;
