@@ -118,6 +118,7 @@ void KeysPage(const int32_t* blocks) {
       {"Esc or P", "pause; Q there ends the game", "ポーズ（Qでゲーム終了）"},
       {"M   - +", "sound on/off, volume", "音のオン・オフ、音量"},
       {"H   W", "this help, watch the best game", "遊び方、ベストゲームの再生"},
+      {"K", "your own keys and buttons (title)", "キー・ボタンの設定（タイトル）"},
   };
   int y = 52;
   for (const auto& row : rows) {

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The player's files (records, the sound setting) live in the page's memory
-// while the game runs, and in the browser's localStorage between visits: one
-// entry a file, named "zumbo:" and the file's path, its bytes one character
-// each. Every tab of the page shares those entries, so a tab writes only the
+// The player's files (records, the sound setting, the controls) live in the
+// page's memory while the game runs, and in the browser's localStorage
+// between visits: one entry a file, named "zumbo:" and the file's path, its
+// bytes one character each. Every tab of the page shares those entries, so a tab writes only the
 // files it changed itself and never takes away one it did not know: a save
 // holds the folder (userdata/folder_lock_page.cpp), which brings in what the
 // other tabs wrote first (pull) and puts this tab's files back in the end

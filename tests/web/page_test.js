@@ -6,7 +6,8 @@
 // buttons start a game and move and turn the piece. The page's sound is
 // listened to where it leaves the page, at the browser's speakers. Two tabs
 // of the page, one of them left behind while the other ends a game, each
-// keep their game in the browser's storage. ?seed=N is taken as zumbo-replay
+// keep their game in the browser's storage. The Controls screen gives a turn
+// another key, kept for the next visit. ?seed=N is taken as zumbo-replay
 // --seed takes it, and a game played under it is dated by the clock.
 //   node page_test.js WEB_DIR NATIVE_REPLAY      (puppeteer-core on NODE_PATH)
 'use strict';
@@ -348,6 +349,48 @@ async function twoTabs(browser) {
   await context.close();
 }
 
+// ---- The player's controls ----------------------------------------------------
+
+// K opens the Controls screen over the title (its panel fills the canvas);
+// "turn clockwise" takes J in place of Z, and leaving keeps it in the
+// browser's storage. Z then gives nothing and J the clockwise button, on this
+// visit and the next.
+async function pageControls(browser) {
+  const context = await browser.createBrowserContext();
+  let { page, errors } = await open(browser, '?seed=303', { width: 800, height: 600 }, context);
+  await waitFrames(page, 10);
+  const panelShown = () => {
+    const data = document.getElementById('screen').getContext('2d').getImageData(20, 580, 1, 1).data;
+    return data[0] === 0x10 && data[1] === 0x18 && data[2] === 0x28;
+  };
+  // The screen stands the game still: its keys are waited for by their effect, not by frames.
+  await page.keyboard.press('KeyK', { delay: 50 });
+  await page.waitForFunction(panelShown, { timeout: WAIT_MS });
+  for (const code of ['ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter', 'KeyJ', 'Escape']) {
+    await page.keyboard.press(code, { delay: 50 });
+  }
+  const stored = () => page.evaluate(() => localStorage.getItem('zumbo:/home/web_user/.local/share/zumbo/controls'));
+  await page.waitForFunction(() => (localStorage.getItem('zumbo:/home/web_user/.local/share/zumbo/controls') || '')
+    .includes('clockwise keys J C\n'), { timeout: WAIT_MS });
+  await waitFrames(page, 2);
+  assert(!(await page.evaluate(panelShown)), 'the title is back after Esc');
+  const clockwisePresses = async () => (await snapshot(page)).run.split('\n').filter((line) => /^10(\*|$)/.test(line)).length;
+  for (let visit = 0; visit < 2; ++visit) {
+    await hold(page, 'KeyZ');
+    assert.strictEqual(await clockwisePresses(), 0, `visit ${visit}: Z gives no clockwise button any more`);
+    await hold(page, 'KeyJ');
+    assert.strictEqual(await clockwisePresses(), 1, `visit ${visit}: J gives the clockwise button`);
+    await page.waitForFunction(() => window.zumboTest.scene() === 'puzzle', { timeout: WAIT_MS });
+    assert.deepStrictEqual(errors, []);
+    if (visit === 0) {
+      assert((await stored()).includes('clockwise keys J C\n'));
+      await page.close();
+      ({ page, errors } = await open(browser, '?seed=303', { width: 800, height: 600 }, context));
+    }
+  }
+  await context.close();
+}
+
 // ---- The seed parameter ---------------------------------------------------------
 
 // ?seed=N as zumbo-replay --seed N takes it: a signed 32-bit number, or the
@@ -412,6 +455,8 @@ async function main() {
     console.log('touch: a game started, the piece moved and turned by the buttons; no button over the picture');
     await twoTabs(browser);
     console.log('two tabs: each ended a game, both kept; the tab left behind kept the other\'s table');
+    await pageControls(browser);
+    console.log('controls: J given to turn clockwise on the Controls screen, kept in the browser for the next visit');
     await seedParameter(browser);
     await seededRecordDate(browser);
     console.log('seed: ?seed=N taken as zumbo-replay --seed takes it; a game under it dated now');
