@@ -436,7 +436,7 @@ TEST_F(InputTest, ThePlayersControlsTurnOtherKeysAndButtonsIntoTheSameBits) {
   EXPECT_EQ(InputReadPad(PAD_ONLY), 0);
 }
 
-TEST_F(InputTest, TheLastKeyAndButtonPressedAreToldOnceBeforeAnyBinding) {
+TEST_F(InputTest, KeysAndButtonsPressedAreToldOnceInOrderBeforeAnyBinding) {
   Controls mine = DefaultControls();
   BindControl(mine, CONTROL_KEY, CONTROL_CLOCKWISE, 0, 0);  // Z does nothing now; it is still a key
   SetControls(mine);
@@ -450,6 +450,13 @@ TEST_F(InputTest, TheLastKeyAndButtonPressedAreToldOnceBeforeAnyBinding) {
   InputTakeRawPress(&key, &button);
   EXPECT_EQ(key, 0) << "a press is told once, and a repeat is no press";
   PushKey(SDL_SCANCODE_Z, false);
+  // Keys pressed quickly one after another are told in their order.
+  for (SDL_Scancode k : {SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN, SDL_SCANCODE_J}) PushKey(k, true);
+  InputReadPad(BOTH);
+  for (SDL_Scancode k : {SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN, SDL_SCANCODE_J, SDL_SCANCODE_UNKNOWN}) {
+    InputTakeRawPress(&key, &button);
+    EXPECT_EQ(key, k);
+  }
 
   Pad& controller = Attach(Layout::Controller, SDL_CONTROLLER_BUTTON_MAX);
   ProcessMessages();

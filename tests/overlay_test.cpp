@@ -418,61 +418,67 @@ TEST_F(OverlayTest, ControlsScreenOpensOverTheTitleWithThePlayersKeys) {
   EXPECT_EQ(LoadControls(options.controlsPath), mine) << "leaving with nothing changed changed the file";
 }
 
-// The screen's answers to the player's presses, one look at a time.
+// The screen's answers to the player's presses, one at a time.
 TEST(ControlsScreen, ChoosesAPlaceTakesItsKeyAndSaysWhatMoved) {
-  constexpr int KEY_J = 13, KEY_P = 19, KEY_DOWN = 81, KEY_RIGHT = 79, KEY_BACKSPACE = 42;
+  const int J = KeyByName("J"), X = KeyByName("X"), Z = KeyByName("Z");
+  constexpr int ENTER = 40, ESC = 41, BACKSPACE = 42, SPACE = 44, RIGHT = 79, DOWN = 81, UP = 82;
   ControlsScreen screen;
   screen.controls = DefaultControls();
-  const auto step = [&](uint32_t keys, int pad, int key, int button) {
-    return StepControlsScreen(screen, keys, pad, key, button);
+  const auto key = [&](int usage) { return StepControlsScreen(screen, ControlsInput{.key = usage}); };
+  const auto pad = [&](int bits, int button = 0) {
+    return StepControlsScreen(screen, ControlsInput{.button = button, .pad = bits});
   };
-  // To "turn clockwise": with the player's down, and with the arrow key.
-  for (int i = 0; i < 2; ++i) EXPECT_FALSE(step(0, PAD_DOWN, 0, 0));
-  for (int i = 0; i < 2; ++i) EXPECT_FALSE(step(0, 0, KEY_DOWN, 0));
-  EXPECT_FALSE(step(0, PAD_DOWN, KEY_DOWN, 0)) << "a key that is both moves once";
+  // To "turn clockwise": with the arrow key and with the stick.
+  for (int i = 0; i < 2; ++i) EXPECT_FALSE(key(DOWN));
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(pad(PAD_DOWN));
   EXPECT_EQ(screen.row, CONTROL_COUNTER);
-  step(0, PAD_UP, 0, 0);
+  key(UP);
   ASSERT_EQ(screen.row, CONTROL_CLOCKWISE);
-  // Enter waits for a key; P is refused, a button too; X, counter-clockwise's, swaps with Z.
-  step(PLAT_KEY_YES, 0, 40, 0);
+  // Enter waits for a key; P and a button are refused; X, counter-clockwise's, swaps with Z.
+  key(ENTER);
   EXPECT_TRUE(screen.waiting);
-  step(PLAT_KEY_PAUSE & 0, 0, KEY_P, 0);
+  key(KeyByName("P"));
   EXPECT_TRUE(screen.waiting);
   EXPECT_EQ(screen.note, "P is kept for the menus: choose another");
-  step(0, 0, 0, 5);
-  EXPECT_TRUE(screen.waiting);
-  step(0, 0, KeyByName("X"), 0);
+  StepControlsScreen(screen, ControlsInput{.button = 5});
+  EXPECT_EQ(screen.note, "a key, please: this column is the keyboard's");
+  key(X);
   EXPECT_FALSE(screen.waiting);
   EXPECT_EQ(screen.note, "X: turn clockwise (taken from turn counter-clockwise, which gets Z)");
-  EXPECT_EQ(screen.controls.input[CONTROL_KEY][CONTROL_COUNTER][0], KeyByName("Z"));
+  EXPECT_EQ(screen.controls.input[CONTROL_KEY][CONTROL_COUNTER][0], Z);
   // A joypad place takes a button; Esc while waiting leaves it as it was.
-  step(0, 0, KEY_RIGHT, 0);
-  step(0, 0, KEY_RIGHT, 0);
-  step(0, PAD_BUTTON1, 0, 1);  // the button that chose is not taken
-  EXPECT_TRUE(screen.waiting);
-  step(0, 0, 0, 6);
+  key(RIGHT);
+  key(RIGHT);
+  pad(PAD_BUTTON1);
+  EXPECT_TRUE(screen.waiting) << "a turn button chooses";
+  pad(0, 6);
   EXPECT_EQ(screen.controls.input[CONTROL_BUTTON][CONTROL_CLOCKWISE][0], 6);
   EXPECT_EQ(screen.note, "button 6: turn clockwise in place of button 1");
-  step(PLAT_KEY_SPACE, 0, 44, 0);
-  step(PLAT_KEY_PAUSE, 0, 41, 0);
+  key(SPACE);
+  EXPECT_TRUE(screen.waiting);
+  EXPECT_FALSE(key(ESC)) << "Esc while a place waits leaves the place, not the screen";
   EXPECT_FALSE(screen.waiting);
+  EXPECT_EQ(screen.note, "unchanged");
   EXPECT_EQ(screen.controls.input[CONTROL_BUTTON][CONTROL_CLOCKWISE][0], 6);
   // Backspace clears; the columns go round.
-  step(0, PAD_RIGHT | PAD_RIGHT, 0, 0);
-  step(0, PAD_RIGHT, 0, 0);
+  pad(PAD_RIGHT);
+  pad(PAD_RIGHT);
   EXPECT_EQ(screen.column, 0);
-  step(0, 0, KEY_BACKSPACE, 0);
+  key(BACKSPACE);
   EXPECT_EQ(screen.controls.input[CONTROL_KEY][CONTROL_CLOCKWISE][0], 0);
-  // The last row puts everything back; Esc, K or Q leave.
-  step(0, PAD_DOWN, 0, 0);
-  step(0, PAD_DOWN, 0, 0);
+  key(ENTER);
+  key(J);
+  EXPECT_EQ(screen.note, "J: turn clockwise");
+  // The last row puts everything back; Esc, K, Q, P or Start leave.
+  key(DOWN);
+  key(DOWN);
   ASSERT_EQ(screen.row, CONTROL_ACTIONS);
-  step(PLAT_KEY_YES, 0, 0, 0);
+  key(ENTER);
   EXPECT_EQ(screen.controls, DefaultControls());
   EXPECT_EQ(screen.note, "back to the defaults");
-  EXPECT_FALSE(step(PLAT_KEY_SOUND, 0, 0, 0));
-  for (uint32_t leave : {PLAT_KEY_PAUSE, PLAT_KEY_CONTROLS, PLAT_KEY_QUIT}) EXPECT_TRUE(step(leave, 0, 0, 0));
-  (void)KEY_J;
+  EXPECT_FALSE(key(KeyByName("M")));
+  for (const char* leave : {"Esc", "K", "Q", "P"}) EXPECT_TRUE(key(KeyByName(leave))) << leave;
+  EXPECT_TRUE(StepControlsScreen(screen, ControlsInput{.padBack = true}));
 }
 
 }  // namespace

@@ -216,7 +216,7 @@ async function test(name, body) {
     // Turn clockwise on J (usage 13) in place of Z, left also on ; (51);
     // the clockwise button 1 on the pad's button 6, down on the d-pad's down
     // (15 on the standard layout, 13 as the desktop numbers it).
-    platform.takeRawPress();
+    while (platform.takeRawPress().some((n) => n)) { /* what the tests before pressed */ }
     platform.setControls([80, 0x02, 51, 0x02, 79, 0x04, 81, 0x01, 82, 0x08, 13, 0x10, 6, 0x40, 27, 0x20, 4, 0x80],
       [1, 0, 2, 0x20, 3, 0x40, 4, 0x80, 6, 0x10, 13, 0x01]);
     for (const [code, bit] of [['KeyJ', 0x10], ['KeyZ', 0], ['Semicolon', 0x02], ['Numpad4', 0], ['KeyC', 0x40]]) {

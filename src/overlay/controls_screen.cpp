@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "overlay/controls_screen.h"
 
+#include <vector>
+
 #include "overlay/overlay_draw.h"
 #include "platform/platform.h"
 #include "rules/input_bits.h"
@@ -22,12 +24,15 @@ constexpr int ROW_Y = 92, ROW_HEIGHT = 42;
 constexpr int COLUMN_X = 304, COLUMN_WIDTH = 120;
 
 // Usage numbers of the keys the screen itself reads.
-enum : int { KEY_BACKSPACE = 42, KEY_DELETE = 76, KEY_RIGHT = 79, KEY_LEFT = 80, KEY_DOWN = 81, KEY_UP = 82 };
+enum : int {
+  KEY_K = 14, KEY_P = 19, KEY_Q = 20, KEY_ENTER = 40, KEY_ESC = 41, KEY_BACKSPACE = 42, KEY_SPACE = 44,
+  KEY_PAUSE = 72, KEY_DELETE = 76, KEY_RIGHT = 79, KEY_LEFT = 80, KEY_DOWN = 81, KEY_UP = 82, KEY_KP_ENTER = 88,
+};
 
 constexpr int CHOOSE_BITS = PAD_BUTTON1 | PAD_BUTTON2 | PAD_BUTTON3 | PAD_BUTTON4;
 
-int ArrowBits(int rawKey) {
-  switch (rawKey) {
+int ArrowBits(int key) {
+  switch (key) {
     case KEY_RIGHT: return PAD_RIGHT;
     case KEY_LEFT: return PAD_LEFT;
     case KEY_DOWN: return PAD_DOWN;
@@ -35,6 +40,9 @@ int ArrowBits(int rawKey) {
   }
   return 0;
 }
+
+bool LeaveKey(int key) { return key == KEY_ESC || key == KEY_K || key == KEY_Q || key == KEY_P || key == KEY_PAUSE; }
+bool ChooseKey(int key) { return key == KEY_ENTER || key == KEY_KP_ENTER || key == KEY_SPACE; }
 
 std::string InputLabel(int kind, int input) {
   return kind == CONTROL_BUTTON ? "button " + std::to_string(input) : KeyLabel(input);
@@ -58,29 +66,29 @@ void Bind(ControlsScreen& screen, int input) {
 }
 
 // The chosen place waits: an input of its kind fills it; Esc (or Start) leaves it as it was.
-void Waiting(ControlsScreen& screen, uint32_t keys, int rawKey, int rawButton) {
+void Waiting(ControlsScreen& screen, const ControlsInput& input) {
   const bool wantsKey = screen.column / CONTROL_SLOTS == CONTROL_KEY;
-  if (keys & PLAT_KEY_PAUSE) {
+  if (input.key == KEY_ESC || input.padBack) {
     screen.waiting = false;
     screen.note = "unchanged";
     return;
   }
-  if (wantsKey && rawKey) {
-    const std::string name = KeyName(rawKey);
+  if (wantsKey && input.key) {
+    const std::string name = KeyName(input.key);
     if (name.empty()) {
       screen.note = "that key cannot be used: choose another";
-    } else if (KeyReserved(rawKey)) {
+    } else if (KeyReserved(input.key)) {
       screen.note = name + " is kept for the menus: choose another";
     } else {
       screen.waiting = false;
-      Bind(screen, rawKey);
+      Bind(screen, input.key);
     }
-  } else if (!wantsKey && rawButton) {
+  } else if (!wantsKey && input.button) {
     screen.waiting = false;
-    Bind(screen, rawButton);
-  } else if (wantsKey && rawButton) {
+    Bind(screen, input.button);
+  } else if (wantsKey && input.button) {
     screen.note = "a key, please: this column is the keyboard's";
-  } else if (!wantsKey && rawKey) {
+  } else if (!wantsKey && input.key) {
     screen.note = "a joypad button, please (Esc: leave it)";
   }
 }
@@ -103,19 +111,19 @@ void Cell(int row, int column, const ControlsScreen& screen) {
 
 }  // namespace
 
-bool StepControlsScreen(ControlsScreen& screen, uint32_t keys, int padPressed, int rawKey, int rawButton) {
+bool StepControlsScreen(ControlsScreen& screen, const ControlsInput& input) {
   if (screen.waiting) {
-    Waiting(screen, keys, rawKey, rawButton);
+    Waiting(screen, input);
     return false;
   }
-  if (keys & (PLAT_KEY_PAUSE | PLAT_KEY_QUIT | PLAT_KEY_CONTROLS)) return true;
-  const int move = padPressed | ArrowBits(rawKey);
+  if (LeaveKey(input.key) || input.padBack) return true;
+  const int move = input.pad | ArrowBits(input.key);
   if (move & PAD_DOWN) screen.row = (screen.row + 1) % CONTROLS_ROWS;
   if (move & PAD_UP) screen.row = (screen.row + CONTROLS_ROWS - 1) % CONTROLS_ROWS;
   if (move & PAD_RIGHT) screen.column = (screen.column + 1) % CONTROLS_COLUMNS;
   if (move & PAD_LEFT) screen.column = (screen.column + CONTROLS_COLUMNS - 1) % CONTROLS_COLUMNS;
   if (move) screen.note.clear();
-  const bool choose = (keys & (PLAT_KEY_YES | PLAT_KEY_SPACE)) || (padPressed & CHOOSE_BITS);
+  const bool choose = ChooseKey(input.key) || (input.pad & CHOOSE_BITS);
   if (screen.row == CONTROL_ACTIONS) {
     if (choose) {
       screen.controls = DefaultControls();
@@ -124,7 +132,7 @@ bool StepControlsScreen(ControlsScreen& screen, uint32_t keys, int padPressed, i
   } else if (choose) {
     screen.waiting = true;
     screen.note = "Esc: leave it as it is";
-  } else if (rawKey == KEY_BACKSPACE || rawKey == KEY_DELETE) {
+  } else if (input.key == KEY_BACKSPACE || input.key == KEY_DELETE) {
     Bind(screen, 0);
   }
   return false;
@@ -159,26 +167,60 @@ void DrawControlsScreen(const ControlsScreen& screen) {
   PlatSetDrawState(saved);
 }
 
+namespace {
+
+// Every key and button pressed since the last look, in order.
+std::vector<ControlsInput> TakePresses() {
+  std::vector<ControlsInput> presses;
+  for (;;) {
+    ControlsInput press;
+    PlatTakeRawPress(&press.key, &press.button);
+    if (!press.key && !press.button) return presses;
+    presses.push_back(press);
+  }
+}
+
+// One look at the player's input; true: leave.
+bool Look(ControlsScreen& screen, int& held) {
+  const uint32_t keys = PlatReadExtraKeys();
+  const int pad = PlatReadViewerPad(PLAT_READ_PAD_ONLY);
+  const int pressed = pad & ~held;
+  held = pad;
+  const std::vector<ControlsInput> presses = TakePresses();
+  bool keyPressed = false;
+  for (const ControlsInput& press : presses) keyPressed = keyPressed || press.key;
+  // While a place waits, a sound key is a key refused, not a change of sound.
+  if (!screen.waiting) RunLayersPausedKeys(keys);
+  // The joypad first. Its presses are in its bits already: a button that
+  // chose a place is not that place's new button, so its buttons count only
+  // for a place that waited before this look. Pause and quit with no key
+  // pressed came from its Start and Back.
+  const bool waited = screen.waiting;
+  ControlsInput joypad;
+  joypad.pad = pressed;
+  joypad.padBack = !keyPressed && (keys & (PLAT_KEY_PAUSE | PLAT_KEY_QUIT));
+  if ((joypad.pad || joypad.padBack) && StepControlsScreen(screen, joypad)) return true;
+  for (const ControlsInput& press : presses) {
+    if (press.button && !waited) continue;
+    if (StepControlsScreen(screen, press)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 Controls ShowControls(const Controls& controls) {
   ControlsScreen screen;
   screen.controls = controls;
   PlatSetSoundPaused(true);
   PlatKeepFrame();
-  int held = PlatReadViewerPad();
-  int rawKey = 0, rawButton = 0;
-  PlatTakeRawPress(&rawKey, &rawButton);  // the K that opened the screen
+  int held = PlatReadViewerPad(PLAT_READ_PAD_ONLY);
+  TakePresses();  // the K that opened the screen, and whatever came before it
   for (;;) {
     PlatDrawKeptFrame();
     DrawControlsScreen(screen);
     if (PlatShowAndWait(WAKE_MS) < 0) break;  // closed: the frame end sees it next
-    const uint32_t keys = PlatReadExtraKeys();
-    const int pad = PlatReadViewerPad();
-    const int pressed = pad & ~held;
-    held = pad;
-    PlatTakeRawPress(&rawKey, &rawButton);
-    // While a place waits, a sound key is a key refused, not a change of sound.
-    if (!screen.waiting) RunLayersPausedKeys(keys);
-    if (StepControlsScreen(screen, keys, pressed, rawKey, rawButton)) break;
+    if (Look(screen, held)) break;
   }
   PlatDrawKeptFrame();
   PlatSetSoundPaused(false);

@@ -22,11 +22,21 @@ struct ControlsScreen {
   std::string note;      // what the last choice did, or why it was refused
 };
 
-// One look at the player's input: the keys beside the pad, the pad bits newly
-// pressed (the controls in force), the key and the button newly pressed
-// before any binding (0: none). The arrow keys always move the cursor, so a
-// player who took them from the moves can still get about. True: leave.
-bool StepControlsScreen(ControlsScreen& screen, uint32_t keys, int padPressed, int rawKey, int rawButton);
+// One thing the player did. The keyboard is read key by key, before any
+// binding, so that keys pressed quickly one after another keep their order
+// and the arrows, Enter and Esc work whatever the controls.
+struct ControlsInput {
+  int key = 0;           // a key pressed (its usage number)
+  int button = 0;        // a joypad button pressed (1..24), before any binding
+  int pad = 0;           // the joypad's bits newly pressed (its stick, its buttons as bound)
+  bool padBack = false;  // the joypad's Start or Back
+};
+
+// The screen's answer to one input: the arrows (or the stick) move the
+// cursor, Enter or Space (or a turn button) chooses, Backspace clears, Esc,
+// K, Q or P (or Start) leave; a place that waits takes the next key or
+// button of its kind, Esc (or Start) leaving it as it was. True: leave.
+bool StepControlsScreen(ControlsScreen& screen, const ControlsInput& input);
 
 // Draws the screen over whatever the frame holds.
 void DrawControlsScreen(const ControlsScreen& screen);

@@ -151,9 +151,9 @@ void PlatUseWatch(const ScriptedRun& run) {
   Plat.script = run;
 }
 
-int PlatReadViewerPad() {
+int PlatReadViewerPad(int selector) {
   if (Plat.mode == PlatMode::Scripted) return 0;
-  return BackendReadPad(PLAT_READ_PAD_AND_KEYBOARD);
+  return BackendReadPad(selector);
 }
 
 void PlatSetFastForward(int factor) { Plat.fastForward = factor < 1 ? 1 : factor; }

@@ -96,7 +96,7 @@ enum { PLAT_INPUT_DOWN = 0x01, PLAT_INPUT_LEFT = 0x02, PLAT_INPUT_RIGHT = 0x04, 
 constexpr int PlatInputButton(int k) { return 1 << (k + 3); }
 // Selector: the first joypad merged with the keyboard (0x0001 reads the joypad
 // alone, 0x1000 the keyboard alone).
-enum { PLAT_READ_PAD_AND_KEYBOARD = 0x1001 };
+enum { PLAT_READ_PAD_AND_KEYBOARD = 0x1001, PLAT_READ_PAD_ONLY = 0x0001 };
 int PlatReadPad(int selector);
 
 // ---- The player's controls ----------------------------------------------------
@@ -114,9 +114,11 @@ struct PlatBinding {
 // implementation (the defaults) are in force. Keys beside the pad word keep
 // their meaning whatever is listed.
 void PlatSetControls(const std::vector<PlatBinding>& keys, const std::vector<PlatBinding>& buttons);
-// The key and the joypad button last newly pressed since the last call, before
-// any binding (0: none), for a screen that asks for one. Live mode only; Start
-// and Back are no buttons here.
+// The next key or joypad button newly pressed, before any binding, in the
+// order they were pressed (the last 32 are kept): a key sets key, a button
+// button, the other reads 0; both 0 when there is none. For a screen that
+// asks for one. Live mode only; the joypad's Start and Back are no buttons
+// here.
 void PlatTakeRawPress(int* key, int* button);
 
 // ---- Around the game: keys beside the pad, a frame kept on screen -------------
@@ -277,7 +279,8 @@ void PlatUseScripted(const ScriptedRun& run);
 void PlatUseWatch(const ScriptedRun& run);
 // The real keyboard and joypad as PlatReadPad(PLAT_READ_PAD_AND_KEYBOARD)
 // reads them live, even while a watched run gives the game its pad words.
-int PlatReadViewerPad();
+// selector as PlatReadPad's (the joypad alone: 0x0001).
+int PlatReadViewerPad(int selector = PLAT_READ_PAD_AND_KEYBOARD);
 // Live mode: runs factor frames every 1/60 s and shows only the last of each
 // group (1: normal speed).
 void PlatSetFastForward(int factor);

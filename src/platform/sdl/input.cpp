@@ -18,8 +18,9 @@
 //     table above; a button listed gives its bits in place of its own (a
 //     game controller's d-pad, which gives nothing by itself, too). SDL's
 //     scancodes are the USB usage numbers the platform names keys by.
-//   - The last key and first-pad button pressed, before any binding, for the
-//     screen that asks for one (PlatTakeRawPress).
+//   - The keys and first-pad buttons pressed, before any binding, in order
+//     (the last RAW_PRESSES), for the screen that asks for one
+//     (PlatTakeRawPress).
 //   - Keys beside the pad word (PlatReadExtraKeys): Escape, P, Pause, Q, M,
 //     minus, equals and the keypad's minus and plus, Space, Y, N, W, H, K, F1,
 //     Enter and the keypad's Enter, and the first pad's
@@ -57,7 +58,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -117,7 +120,7 @@ struct InputState {
   // opening it failed, so a broken device is not retried at every read.
   SDL_JoystickID padId = -1;
   uint32_t extraKeys = 0;  // PLAT_KEY_* pressed since the last take
-  int rawKey = 0, rawButton = 0;  // the last pressed since the last take
+  std::deque<std::pair<int, int>> rawPresses;  // (key, button) pressed since taken, oldest first
 
   // The player's controls: the keys in force (KEY_BITS until set) and the
   // buttons that give bits other than their own.
@@ -127,6 +130,15 @@ struct InputState {
   int buttonBits[PAD_BUTTONS + 1] = {};
 };
 InputState input;
+
+// A screen that asks for a key takes them a few at a time; one nobody asks
+// for would otherwise pile up all run long.
+constexpr size_t RAW_PRESSES = 32;
+
+void RawPress(int key, int button) {
+  if (input.rawPresses.size() == RAW_PRESSES) input.rawPresses.pop_front();
+  input.rawPresses.emplace_back(key, button);
+}
 
 int SDLCALL WatchKeys(void*, SDL_Event* event) {
   switch (event->type) {
@@ -139,7 +151,7 @@ int SDLCALL WatchKeys(void*, SDL_Event* event) {
         input.held[scancode] = false;
       } else if (!event->key.repeat) {
         input.held[scancode] = true;
-        input.rawKey = static_cast<int>(scancode);
+        RawPress(static_cast<int>(scancode), 0);
         // Alt+Enter switches full screen: it answers nothing.
         const bool altEnter = (event->key.keysym.mod & KMOD_ALT) &&
                               (scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER);
@@ -154,13 +166,13 @@ int SDLCALL WatchKeys(void*, SDL_Event* event) {
         if (event->cbutton.button == SDL_CONTROLLER_BUTTON_START) input.extraKeys |= PLAT_KEY_PAUSE;
         if (event->cbutton.button == SDL_CONTROLLER_BUTTON_BACK) input.extraKeys |= PLAT_KEY_QUIT;
         if (!IsExtraButton(event->cbutton.button) && event->cbutton.button < PAD_BUTTONS)
-          input.rawButton = event->cbutton.button + 1;
+          RawPress(0, event->cbutton.button + 1);
       }
       break;
     case SDL_JOYBUTTONDOWN:
       // A controller's buttons are taken by their layout, above.
       if (event->jbutton.which == input.padId && !input.controller && event->jbutton.button < PAD_BUTTONS)
-        input.rawButton = event->jbutton.button + 1;
+        RawPress(0, event->jbutton.button + 1);
       break;
     case SDL_WINDOWEVENT:
       if (event->window.event == SDL_WINDOWEVENT_FOCUS_LOST)
@@ -262,7 +274,7 @@ void InputClose() {
   SDL_DelEventWatch(WatchKeys, nullptr);
   std::memset(input.held, 0, sizeof input.held);
   input.extraKeys = 0;
-  input.rawKey = input.rawButton = 0;
+  input.rawPresses.clear();
   ClosePad();
 }
 
@@ -280,9 +292,11 @@ void InputSetControls(const std::vector<PlatBinding>& keys, const std::vector<Pl
 }
 
 void InputTakeRawPress(int* key, int* button) {
-  *key = input.rawKey;
-  *button = input.rawButton;
-  input.rawKey = input.rawButton = 0;
+  *key = *button = 0;
+  if (input.rawPresses.empty()) return;
+  *key = input.rawPresses.front().first;
+  *button = input.rawPresses.front().second;
+  input.rawPresses.pop_front();
 }
 
 uint32_t InputTakeExtraKeys() {

@@ -29,5 +29,5 @@ bool InputPadOpen();
 uint32_t InputTakeExtraKeys();
 // The player's keys and buttons (PlatSetControls); kept across InputClose.
 void InputSetControls(const std::vector<PlatBinding>& keys, const std::vector<PlatBinding>& buttons);
-// PlatTakeRawPress: the watch notes the last key and first-pad button pressed.
+// PlatTakeRawPress: the watch notes the keys and first-pad buttons pressed.
 void InputTakeRawPress(int* key, int* button);

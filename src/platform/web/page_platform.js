@@ -80,7 +80,7 @@ var ZumboPlatform = (function () {
     padStart: false, padBack: false,
     keyBits: null,         // the player's keys: usage -> bits (null: PAD_KEYS)
     buttonBits: new Map(), // the player's buttons: button 1..24 -> bits
-    rawKey: 0, rawButton: 0,  // the last pressed, before any binding
+    rawPresses: [],        // [key, button] pressed before any binding, oldest first
     padDown: new Set(),    // buttons (1..24) of the first gamepad down at the last look
     focused: true,         // told otherwise by a blur; assumed until then
     wentAway: false,       // hidden or blurred since the game last asked
@@ -258,6 +258,12 @@ var ZumboPlatform = (function () {
     return state.keyBits ? state.keyBits.has(KEY_USAGE[event.code]) : event.code in PAD_KEYS;
   }
 
+  // Kept for a screen that asks for a key; one nobody asks for goes after 32.
+  function rawPress(key, button) {
+    state.rawPresses.push([key, button]);
+    if (state.rawPresses.length > 32) state.rawPresses.shift();
+  }
+
   function press(code) {
     if (code in EXTRA_KEYS) state.extraKeys |= EXTRA_KEYS[code];
     wakeNews();
@@ -265,7 +271,7 @@ var ZumboPlatform = (function () {
 
   function onKeyDown(event) {
     if (!event.repeat && !event.ctrlKey && !event.metaKey && event.code in KEY_USAGE) {
-      state.rawKey = KEY_USAGE[event.code];
+      rawPress(KEY_USAGE[event.code], 0);
     }
     if (!handled(event)) return;
     // Arrows and Space would scroll the page.
@@ -329,7 +335,7 @@ var ZumboPlatform = (function () {
     // Button k (1..24) held: the player's bits for it, else its own.
     const held = (k, own) => {
       nowDown.add(k);
-      if (!state.padDown.has(k)) state.rawButton = k;
+      if (!state.padDown.has(k)) rawPress(0, k);
       bits |= state.buttonBits.has(k) ? state.buttonBits.get(k) : own;
     };
     if (pad.mapping === 'standard') {
@@ -658,9 +664,7 @@ var ZumboPlatform = (function () {
     },
     takeRawPress() {
       gamepadBits();
-      const press = [state.rawKey, state.rawButton];
-      state.rawKey = state.rawButton = 0;
-      return press;
+      return state.rawPresses.shift() || [0, 0];
     },
     takeClick() { const click = state.click; state.click = null; return click; },
     takeWentAway() { const away = state.wentAway; state.wentAway = false; return away; },
