@@ -2,12 +2,15 @@
 // The page end to end in Debian's headless Chromium: the title on the
 // canvas's pixels, a game started and played with real key events, and the
 // game's state from the page's test hook against the native replay tool
-// given the same seed and pad words; then, on a touch screen, the on-screen
-// buttons start a game and move and turn the piece. The page's sound is
+// given the same seed and pad words; then, on a touch screen, the hints name
+// the on-screen buttons, which start a game, move and turn the piece, and
+// leave it from the pause screen. The page's sound is
 // listened to where it leaves the page, at the browser's speakers. Two tabs
 // of the page, one of them left behind while the other ends a game, each
 // keep their game in the browser's storage. ?seed=N is taken as zumbo-replay
-// --seed takes it, and a game played under it is dated by the clock.
+// --seed takes it, and a game played under it is dated by the clock. Around
+// the picture: the heading, How to play link, credits and licence, and the
+// thanks after EXIT clear of the title's entries.
 //   node page_test.js WEB_DIR NATIVE_REPLAY      (puppeteer-core on NODE_PATH)
 'use strict';
 const assert = require('assert');
