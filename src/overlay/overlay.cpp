@@ -128,6 +128,9 @@ WatchView WatchNow(const Overlay& o) {
   return view;
 }
 
+// Hints name the page's on-screen buttons while they show.
+bool TouchHints(const Overlay& o) { return o.options.touchScreen && o.options.touchScreen(); }
+
 void DrawVolume(const Overlay& o) {
   bool on = false;
   int volume = 0;
@@ -146,7 +149,7 @@ void BeforeFlip(void* user) {
   if (const TitleScene* title = CurrentScene.title) {
     // The fade to the game whitens everything; the overlay goes with it.
     if (!title->fading) {
-      if (!o.options.watching) DrawTitleHints(o.records.bestRunKept);
+      if (!o.options.watching) DrawTitleHints(o.records.bestRunKept, TouchHints(o));
       DrawTitleRecords(o.records.shown.table);
       if (o.options.watching) DrawWatchBanner(WatchNow(o));
     }
@@ -155,7 +158,7 @@ void BeforeFlip(void* user) {
     if (game->phase == PHASE_GAME_OVER) {
       if (game == o.game && o.newRecordRank >= 0) DrawNewRecordNotice(o.newRecordRank, o.newRecordScore);
     } else if (o.idleFrames >= IDLE_HINT_FRAMES && game->phase == PHASE_CONTROL) {
-      DrawIdleHint();
+      DrawIdleHint(TouchHints(o));
     }
     if (o.options.watching) DrawWatchBanner(WatchNow(o));
   }
@@ -182,7 +185,7 @@ void Pause(const Overlay& o) {
   int padHeld = PlatReadViewerPad();
   for (;;) {
     PlatDrawKeptFrame();
-    DrawPauseScreen(asking);
+    DrawPauseScreen(asking, TouchHints(o));
     if (soundKeys && o.options.soundLevel) DrawVolume(o);
     if (PlatShowAndWait(PAUSE_WAKE_MS) < 0) break;  // closed: the frame end sees it next
     const uint32_t keys = PlatReadExtraKeys();

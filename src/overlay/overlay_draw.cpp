@@ -63,8 +63,13 @@ int TextWidth(const char* utf8) {
   return width;
 }
 
-void DrawTitleHints(bool bestRunKept) {
+void DrawTitleHints(bool bestRunKept, bool touch) {
   OwnDrawState own;
+  if (touch) {
+    // The page's buttons: ? at the top right, ‖ at the top left; no W there.
+    Centred(8, "Tap an entry to choose   ?: how to play   ‖: pause in play", HINT_GREY);
+    return;
+  }
   Centred(8, "↑↓: choose   Z: start   H: how to play   Esc/P: pause in play", HINT_GREY);
   if (bestRunKept) Centred(26, "W: watch the best game", HINT_GREY);
 }
@@ -95,15 +100,15 @@ void DrawTitleRecords(const RecordTable& table) {
   }
 }
 
-void DrawIdleHint() {
+void DrawIdleHint(bool touch) {
   OwnDrawState own;
   // On the bare background between the panel (down to y 180) and the logo
   // (from y 430), right of the well (which ends at x 428).
   const int x = 448, y = 280;
-  PlatDrawText(x, y, "←→: move   ↓: faster", WHITE, 0);
-  PlatDrawText(x, y + LINE, "Z/C: turn clockwise", WHITE, 0);
-  PlatDrawText(x, y + 2 * LINE, "X/A: turn counter-clockwise", WHITE, 0);
-  PlatDrawText(x, y + 3 * LINE, "Esc/P: pause", WHITE, 0);
+  PlatDrawText(x, y, touch ? "◀ ▶: move   ▼: faster" : "←→: move   ↓: faster", WHITE, 0);
+  PlatDrawText(x, y + LINE, touch ? "Z: turn clockwise" : "Z/C: turn clockwise", WHITE, 0);
+  PlatDrawText(x, y + 2 * LINE, touch ? "X: turn counter-clockwise" : "X/A: turn counter-clockwise", WHITE, 0);
+  PlatDrawText(x, y + 3 * LINE, touch ? "‖: pause" : "Esc/P: pause", WHITE, 0);
 }
 
 void DrawNewRecordNotice(int rank, int64_t score) {
@@ -173,7 +178,7 @@ void DrawVolumeBar(bool on, int volume) {
   }
 }
 
-void DrawPauseScreen(bool asking) {
+void DrawPauseScreen(bool asking, bool touch) {
   OwnDrawState own;
   PlatSetBlendMode(PLAT_BLEND_ALPHA, 160);
   PlatFillRect(0, 0, 800, 600, BLACK);
@@ -182,9 +187,10 @@ void DrawPauseScreen(bool asking) {
   PlatSetBlendMode(PLAT_BLEND_ALPHA, 255);
   if (asking) {
     Centred(268, "End this game?  ゲームを終了?", NOTICE_YELLOW);
-    Centred(308, "Y/Enter/Z: yes ・ N/Esc/X: no", 0xC0C0C0);
+    Centred(308, touch ? "Z: yes ・ X: no" : "Y/Enter/Z: yes ・ N/Esc/X: no", 0xC0C0C0);
     return;
   }
   Centred(268, "PAUSE  ポーズ", WHITE);
-  Centred(308, "Esc/P: resume ・ Q: end game", 0xC0C0C0);
+  // The page's End game button asks and answers yes, as Q then Y would.
+  Centred(308, touch ? "‖: resume ・ End game: to the title" : "Esc/P: resume ・ Q: end game", 0xC0C0C0);
 }

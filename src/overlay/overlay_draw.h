@@ -10,17 +10,18 @@
 #include "records/record_table.h"
 
 // The keys that work, on one quiet line above the title picture; the second
-// line names the way to watch the best game when its run is kept.
-void DrawTitleHints(bool bestRunKept);
+// line names the way to watch the best game when its run is kept. touch:
+// the page's on-screen buttons instead of keys (here and below).
+void DrawTitleHints(bool bestRunKept, bool touch = false);
 // The best five games and the best chain, below the menu.
 void DrawTitleRecords(const RecordTable& table);
 // The controls, beside the well, once the player has left the pad alone a while.
-void DrawIdleHint();
+void DrawIdleHint(bool touch = false);
 // On the game-over sequence of a game that entered the table at rank (0 = best).
 void DrawNewRecordNotice(int rank, int64_t score);
 // The kept frame dimmed, PAUSE and the keys that leave it; asking: the
 // question whether to end the game.
-void DrawPauseScreen(bool asking = false);
+void DrawPauseScreen(bool asking = false, bool touch = false);
 // What the sound keys set: on or off, and the volume of 10, in a small bar
 // at the bottom left.
 void DrawVolumeBar(bool on, int volume);
