@@ -362,6 +362,44 @@ TEST_F(OverlayTest, EveryRunOfTheSameLayersIsWrittenDownFromItsOwnStart) {
   }
 }
 
+// The page on a touch screen: every hint names its on-screen buttons (the
+// title's, the idle controls, the pause screen and its question), none a key.
+TEST_F(OverlayTest, OnATouchScreenTheHintsNameTheButtonsNotKeys) {
+  OverlayOptions options = ReadOnly(home);
+  options.touchScreen = [] { return true; };
+  AddOverlayLayers(options);
+  ScriptedGame game = PlainGame();
+  game.recordDraws = true;
+  // The well left alone until the controls show, then paused: Q, no, resume.
+  int reads = 0;
+  game.extraKeys = [&]() -> uint32_t {
+    switch (++reads) {
+      case 760: case 764: return PLAT_KEY_PAUSE;
+      case 762: return PLAT_KEY_QUIT;
+      case 763: return PLAT_KEY_NO;
+      default: return 0;
+    }
+  };
+  std::vector<std::string> texts;
+  game.onFrame = [&](const ScriptedFrame& f) {
+    for (const DrawOp& op : *f.draws)
+      if (op.kind == DrawKind::Text) texts.push_back(op.text);
+    return f.index < 770;
+  };
+  EXPECT_EQ(RunScripted(game).exitCode, 0);
+  auto shown = [&](const std::string& part) {
+    for (const std::string& t : texts)
+      if (t.find(part) != std::string::npos) return true;
+    return false;
+  };
+  for (const char* button : {"Tap an entry to choose", "?: how to play", "‖: pause in play", "◀ ▶: move",
+                             "▼: faster", "Z: turn clockwise", "X: turn counter-clockwise", "‖: resume",
+                             "End game: to the title", "Z: yes ・ X: no"})
+    EXPECT_TRUE(shown(button)) << button;
+  for (const char* key : {"↑↓", "Z: start", "H: how", "Esc/P", "Z/C", "X/A", "Q: end", "Y/Enter", "←→"})
+    EXPECT_FALSE(shown(key)) << key;
+}
+
 }  // namespace
 
 namespace {

@@ -172,6 +172,22 @@ async function test(name, body) {
     platform.touchKey('Escape', false);
   });
 
+  // The pause screen reads Q, asks, and only a later read's yes answers: Q
+  // and Y in one read would ask and drop the answer.
+  await test('keys pressed in turn reach the game one read each, without waiting', async () => {
+    fire('window', 'keydown', key('KeyM'));
+    platform.pressInTurn(['KeyQ', 'KeyY']);
+    assert.strictEqual(platform.takeExtraKeys(), 0x04 | 0x02, 'a key pressed meanwhile and Q');
+    let woke = false;
+    const waiting = platform.waitNews(60000).then(() => { woke = true; });
+    await flush();
+    assert.ok(woke, 'the wait for news ends at once while a key is still to come');
+    await waiting;
+    assert.strictEqual(platform.takeExtraKeys(), 0x80, 'then Y, alone');
+    assert.strictEqual(platform.takeExtraKeys(), 0);
+    fire('window', 'keyup', key('KeyM'));
+  });
+
   await test('the first gamepad: stick beyond 35 %, buttons as on the desktop, Start and Back as keys', async () => {
     const buttons = (pressed) => Array.from({ length: 17 }, (_, i) => ({ pressed: pressed.includes(i) }));
     const pad = { connected: true, mapping: 'standard', axes: [0, 0, 0, 0], buttons: buttons([]) };

@@ -55,6 +55,27 @@ TEST(Mixer, ABurstOfLoudSoundsStaysBelowTheCeiling) {
   EXPECT_GT(peak, 25000);  // limited, not silenced
 }
 
+// A device that stalls is caught up by skipping what it could not play: what
+// follows must be the mix it would have heard, with a sound that ended in the
+// gap gone, one half-way through at its place, and one still waiting on time.
+TEST(Mixer, SkippingLeavesTheMixWhereRenderingWould) {
+  const std::vector<int16_t> shortOne = Tone(1500, 700, 0.3), longOne = Tone(9000, 300, 0.3);
+  auto start = [&] {
+    Mixer mixer;
+    MixerPlay(mixer, shortOne);
+    MixerPlay(mixer, longOne, 600);
+    MixerPlay(mixer, shortOne, 5000);
+    Render(mixer, 512);
+    return mixer;
+  };
+  Mixer played = start(), skipped = start();
+  Render(played, 3000);
+  MixerSkip(skipped, 3000);
+  EXPECT_EQ(skipped.rendered, played.rendered);
+  EXPECT_EQ(Render(skipped, 9000), Render(played, 9000));
+  EXPECT_FALSE(MixerBusy(skipped));
+}
+
 TEST(Mixer, VolumeGlidesInsteadOfJumping) {
   const std::vector<int16_t> dc(4800, 8000);
   Mixer mixer;

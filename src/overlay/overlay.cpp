@@ -82,22 +82,6 @@ void StartRun(void* user) {
   }
 }
 
-// The keys the hints name, as the player's controls have them.
-HintKeys HintKeysOf(const Controls& controls) {
-  HintKeys keys;
-  keys.left = ActionKeys(controls, CONTROL_LEFT);
-  keys.right = ActionKeys(controls, CONTROL_RIGHT);
-  keys.down = ActionKeys(controls, CONTROL_DOWN);
-  keys.clockwise = ActionKeys(controls, CONTROL_CLOCKWISE);
-  keys.counter = ActionKeys(controls, CONTROL_COUNTER);
-  // Any turn key chooses on the title; the hint names the first.
-  int start = 0;
-  for (int action : {CONTROL_CLOCKWISE, CONTROL_COUNTER})
-    for (int key : controls.input[CONTROL_KEY][action])
-      if (start == 0) start = key;
-  keys.start = start ? KeyLabel(start) : std::string(1, '-');
-  return keys;
-}
 
 // The run so far, written out later by the writer thread.
 RunText RunAsItStands(const Overlay& o) {
@@ -153,6 +137,30 @@ WatchView WatchNow(const Overlay& o) {
   return view;
 }
 
+// Hints name the page's on-screen buttons while they show.
+bool TouchHints(const Overlay& o) { return o.options.touchScreen && o.options.touchScreen(); }
+
+// What the hints name: the player's keys, or the page's buttons while they
+// show.
+HintKeys Hints(const Overlay& o) {
+  const Controls& controls = o.controls;
+  HintKeys keys;
+  keys.touch = TouchHints(o);
+  keys.controlsScreen = !o.options.controlsPath.empty();
+  keys.left = ActionKeys(controls, CONTROL_LEFT);
+  keys.right = ActionKeys(controls, CONTROL_RIGHT);
+  keys.down = ActionKeys(controls, CONTROL_DOWN);
+  keys.clockwise = ActionKeys(controls, CONTROL_CLOCKWISE);
+  keys.counter = ActionKeys(controls, CONTROL_COUNTER);
+  // Any turn key chooses on the title; the hint names the first.
+  int start = 0;
+  for (int action : {CONTROL_CLOCKWISE, CONTROL_COUNTER})
+    for (int key : controls.input[CONTROL_KEY][action])
+      if (start == 0) start = key;
+  keys.start = start ? KeyLabel(start) : std::string(1, '-');
+  return keys;
+}
+
 void DrawVolume(const Overlay& o) {
   bool on = false;
   int volume = 0;
@@ -171,8 +179,7 @@ void BeforeFlip(void* user) {
   if (const TitleScene* title = CurrentScene.title) {
     // The fade to the game whitens everything; the overlay goes with it.
     if (!title->fading) {
-      if (!o.options.watching)
-        DrawTitleHints(o.records.bestRunKept, HintKeysOf(o.controls), !o.options.controlsPath.empty());
+      if (!o.options.watching) DrawTitleHints(o.records.bestRunKept, Hints(o));
       DrawTitleRecords(o.records.shown.table);
       if (o.options.watching) DrawWatchBanner(WatchNow(o));
     }
@@ -181,7 +188,7 @@ void BeforeFlip(void* user) {
     if (game->phase == PHASE_GAME_OVER) {
       if (game == o.game && o.newRecordRank >= 0) DrawNewRecordNotice(o.newRecordRank, o.newRecordScore);
     } else if (o.idleFrames >= IDLE_HINT_FRAMES && game->phase == PHASE_CONTROL) {
-      DrawIdleHint(HintKeysOf(o.controls));
+      DrawIdleHint(Hints(o));
     }
     if (o.options.watching) DrawWatchBanner(WatchNow(o));
   }
@@ -208,7 +215,7 @@ void Pause(const Overlay& o) {
   int padHeld = PlatReadViewerPad();
   for (;;) {
     PlatDrawKeptFrame();
-    DrawPauseScreen(asking);
+    DrawPauseScreen(asking, TouchHints(o));
     if (soundKeys && o.options.soundLevel) DrawVolume(o);
     if (PlatShowAndWait(PAUSE_WAKE_MS) < 0) break;  // closed: the frame end sees it next
     const uint32_t keys = PlatReadExtraKeys();

@@ -26,6 +26,9 @@ struct OverlayOptions {
   // Watching: the frames of the run; its last one ends the watching with the
   // end screen (0: the run closes by itself, with no hold and no end screen).
   int64_t watchFrames = 0;
+  // The page on a touch screen: true while its on-screen buttons show, and
+  // the hints then name those buttons, not keys; null: keys.
+  bool (*touchScreen)() = nullptr;
 };
 
 // Registers the layers; call once before RunGame.

@@ -63,10 +63,15 @@ int TextWidth(const char* utf8) {
   return width;
 }
 
-void DrawTitleHints(bool bestRunKept, const HintKeys& keys, bool controlsScreen) {
+void DrawTitleHints(bool bestRunKept, const HintKeys& keys) {
   OwnDrawState own;
+  if (keys.touch) {
+    // The page's buttons: ? at the top right, ‖ at the top left; no W there.
+    Centred(8, "Tap an entry to choose   ?: how to play   ‖: pause in play", HINT_GREY);
+    return;
+  }
   const std::string line = "↑↓: choose   " + keys.start + ": start   H: how to play   " +
-                           (controlsScreen ? "K: controls   " : "") + "Esc/P: pause in play";
+                           (keys.controlsScreen ? "K: controls   " : "") + "Esc/P: pause in play";
   Centred(8, line.c_str(), HINT_GREY);
   if (bestRunKept) Centred(26, "W: watch the best game", HINT_GREY);
 }
@@ -102,6 +107,13 @@ void DrawIdleHint(const HintKeys& keys) {
   // On the bare background between the panel (down to y 180) and the logo
   // (from y 430), right of the well (which ends at x 428).
   const int x = 448, y = 280;
+  if (keys.touch) {
+    PlatDrawText(x, y, "◀ ▶: move   ▼: faster", WHITE, 0);
+    PlatDrawText(x, y + LINE, "Z: turn clockwise", WHITE, 0);
+    PlatDrawText(x, y + 2 * LINE, "X: turn counter-clockwise", WHITE, 0);
+    PlatDrawText(x, y + 3 * LINE, "‖: pause", WHITE, 0);
+    return;
+  }
   // Two arrows read as one word; two letters need a space between them.
   const bool arrows = keys.left == "←" && keys.right == "→";
   const std::string move = keys.left + (arrows ? "" : " ") + keys.right + ": move   " + keys.down + ": faster";
@@ -178,7 +190,7 @@ void DrawVolumeBar(bool on, int volume) {
   }
 }
 
-void DrawPauseScreen(bool asking) {
+void DrawPauseScreen(bool asking, bool touch) {
   OwnDrawState own;
   PlatSetBlendMode(PLAT_BLEND_ALPHA, 160);
   PlatFillRect(0, 0, 800, 600, BLACK);
@@ -187,9 +199,10 @@ void DrawPauseScreen(bool asking) {
   PlatSetBlendMode(PLAT_BLEND_ALPHA, 255);
   if (asking) {
     Centred(268, "End this game?  ゲームを終了?", NOTICE_YELLOW);
-    Centred(308, "Y/Enter/Z: yes ・ N/Esc/X: no", 0xC0C0C0);
+    Centred(308, touch ? "Z: yes ・ X: no" : "Y/Enter/Z: yes ・ N/Esc/X: no", 0xC0C0C0);
     return;
   }
   Centred(268, "PAUSE  ポーズ", WHITE);
-  Centred(308, "Esc/P: resume ・ Q: end game", 0xC0C0C0);
+  // The page's End game button asks and answers yes, as Q then Y would.
+  Centred(308, touch ? "‖: resume ・ End game: to the title" : "Esc/P: resume ・ Q: end game", 0xC0C0C0);
 }

@@ -10,17 +10,20 @@
 #include "overlay/watch_controls.h"
 #include "records/record_table.h"
 
-// The keys the hints name, as the player's controls have them: "Z/C", "←".
+// What the hints name: the player's keys ("Z/C", "←"), or the page's
+// on-screen buttons where they show (touch); and whether K opens the Controls
+// screen.
 struct HintKeys {
+  bool touch = false;
+  bool controlsScreen = false;
   std::string left = "←", right = "→", down = "↓";
   std::string clockwise = "Z/C", counter = "X/A";
   std::string start = "Z";  // the first key that chooses on the title
 };
 
-// The keys that work, on one quiet line above the title picture (K for the
-// Controls screen when it opens); the second line names the way to watch the
-// best game when its run is kept.
-void DrawTitleHints(bool bestRunKept, const HintKeys& keys = HintKeys(), bool controlsScreen = false);
+// The keys that work, on one quiet line above the title picture; the second
+// line names the way to watch the best game when its run is kept.
+void DrawTitleHints(bool bestRunKept, const HintKeys& keys = HintKeys());
 // The best five games and the best chain, below the menu.
 void DrawTitleRecords(const RecordTable& table);
 // The controls, beside the well, once the player has left the pad alone a while.
@@ -29,7 +32,7 @@ void DrawIdleHint(const HintKeys& keys = HintKeys());
 void DrawNewRecordNotice(int rank, int64_t score);
 // The kept frame dimmed, PAUSE and the keys that leave it; asking: the
 // question whether to end the game.
-void DrawPauseScreen(bool asking = false);
+void DrawPauseScreen(bool asking = false, bool touch = false);
 // What the sound keys set: on or off, and the volume of 10, in a small bar
 // at the bottom left.
 void DrawVolumeBar(bool on, int volume);

@@ -37,6 +37,8 @@ EM_JS(int, PageSeedParameter, (int32_t* seed), {
   return 1;
 });
 EM_JS(void, PageGameEnded, (int code), { if (Module.onZumboEnded) Module.onZumboEnded(code); });
+// The page shows its on-screen buttons (a touch screen): the hints name them.
+EM_JS(int, PageShowsTouchButtons, (), { return Module.zumboTouchButtons && Module.zumboTouchButtons() ? 1 : 0; });
 
 // A run to watch instead of a game (a #run= or #watch= link, web/world.js):
 // waits for Module.zumboWatchRun, a promise of the run's text or null, and
@@ -104,6 +106,8 @@ void ViewAfterMessages(void*) {
   view.run.AddFrame(Pad ? Pad->now : 0, closedNow, endedNow);
   if (view.frames % SAVE_EVERY_FRAMES == 0 || SceneId == SCENE_QUIT) PageSaveUserFiles();
 }
+
+bool TouchButtonsShown() { return PageShowsTouchButtons() != 0; }
 
 // The game's pad words are the player's own, read live.
 int32_t LivePad(void*, int64_t) { return PlatReadViewerPad(); }
@@ -197,6 +201,7 @@ int main() {
   overlay.welcome = !view.watching;
   overlay.soundLevel = LiveSoundLevel;
   overlay.controlsPath = ControlsPath(overlay.dataDir);
+  overlay.touchScreen = TouchButtonsShown;
   PageRestoreUserFiles(overlay.dataDir.c_str());
   AddOverlayLayers(overlay);
   // The sounds are made over the first frames (the generator's work would

@@ -40,6 +40,21 @@ bool MixerBusy(const Mixer& mixer) {
                      [](const MixerVoice& voice) { return voice.sound != nullptr; });
 }
 
+void MixerSkip(Mixer& mixer, uint64_t count) {
+  const uint64_t end = mixer.rendered + count;
+  for (MixerVoice& voice : mixer.voices) {
+    if (!voice.sound) continue;
+    // A voice given an already rendered sample plays from the next one.
+    const uint64_t from = std::max(voice.startAt, mixer.rendered);
+    if (from >= end) continue;
+    voice.position += end - from;
+    if (voice.position >= voice.sound->size()) voice.sound = nullptr;
+  }
+  mixer.gain = mixer.volume;
+  mixer.limiterGain = 1.0f;
+  mixer.rendered = end;
+}
+
 bool MixerRender(Mixer& mixer, int16_t* out, int count) {
   // Most blocks are silence between cues. The release below stops moving the
   // limiter's gain once its step rounds away (just short of 1 after a peak),

@@ -43,6 +43,10 @@ void MixerSetVolume(Mixer& mixer, float volume);
 void MixerStopAll(Mixer& mixer);
 // True while any voice still has samples to play.
 bool MixerBusy(const Mixer& mixer);
+// Moves the mix's clock on by count samples without a sound: every voice is
+// where rendering them would have left it (sounds that end in between are
+// gone, waiting ones keep their sample), and the gains are settled.
+void MixerSkip(Mixer& mixer, uint64_t count);
 // The next count samples of the mix. false when they are silence that left
 // the mixer as it was: nothing plays and no gain is still moving, so the
 // device may as well sleep.

@@ -119,7 +119,16 @@ void LiveBeforeFlip(void* user) {
   // wakes would otherwise all start together on its first sample, louder.
   // After a silence, or once the device has drifted from the frames, the
   // schedule starts again at the mix's next sample.
-  const Mixer& mixer = state.mixer;
+  Mixer& mixer = state.mixer;
+  // A device that stalled with sounds in it (a slow first connection to a
+  // busy sound server can take a second) is behind the frames: it loses
+  // what it could not play, rather than playing it late under what follows.
+  if (MixerBusy(mixer) && at > mixer.rendered + CUE_AHEAD_MAX) {
+    MixerSkip(mixer, at - mixer.rendered);
+    // The lead is measured again once the device has played from here.
+    state.renderedAtCues = mixer.rendered;
+    state.lead = NO_LEAD;
+  }
   const bool playing = mixer.rendered != state.renderedAtCues;
   if (playing && state.lead == NO_LEAD && at >= mixer.rendered) state.lead = at - mixer.rendered;
   if (!MixerBusy(mixer) || at < mixer.rendered || at > mixer.rendered + CUE_AHEAD_MAX ||

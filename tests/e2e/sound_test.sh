@@ -4,7 +4,8 @@
 # (its own runtime folder), the real game in a real window under Xvfb, a
 # chain of two played frame-exactly from a replay script, the sink recorded
 # with parec. The chain's clears must be heard at their frames, the second
-# higher than the first, and between sounds the game's stream must go. Then
+# higher than the first, the whole run as loud as the replay tool's render of
+# it, and between sounds the game's stream must go. Then
 # the faults: no device (SDL's dummy driver, a driver that does not exist)
 # and the server killed mid-game: the game plays on, says so once however
 # often sound is switched on again, and ends with 0 when closed. The game's
@@ -81,9 +82,7 @@ chain_heard() {
   [ ! -s "$tmp/stderr" ] || fail "the game said: $(cat "$tmp/stderr")"
   "$CHECK" chain "$tmp/rec.raw" "$tmp/rec.times" "$FRAMES" "$REPLAY" "$SCRIPT" "$ROOT/resource" \
     ${SOUND_FIGURES:+--figures "$SOUND_FIGURES"}
-  # The level against the replay tool's render (sound_check.py level) is not
-  # run here yet: one burst of this run sometimes records several dB louder
-  # than the render, and until that is understood it would fail at random.
+  "$CHECK" level "$tmp/rec.raw" "$tmp/rec.times" "$FRAMES" "$REPLAY" "$SCRIPT"
 }
 chain_heard || { echo "once more:"; chain_heard; } || fail "the chain was not heard as it should be"
 

@@ -2,13 +2,16 @@
 // The page end to end in Debian's headless Chromium: the title on the
 // canvas's pixels, a game started and played with real key events, and the
 // game's state from the page's test hook against the native replay tool
-// given the same seed and pad words; then, on a touch screen, the on-screen
-// buttons start a game and move and turn the piece. The page's sound is
+// given the same seed and pad words; then, on a touch screen, the hints name
+// the on-screen buttons, which start a game, move and turn the piece, and
+// leave it from the pause screen. The page's sound is
 // listened to where it leaves the page, at the browser's speakers. Two tabs
 // of the page, one of them left behind while the other ends a game, each
 // keep their game in the browser's storage. The Controls screen gives a turn
 // another key, kept for the next visit. ?seed=N is taken as zumbo-replay
-// --seed takes it, and a game played under it is dated by the clock.
+// --seed takes it, and a game played under it is dated by the clock. Around
+// the picture: the heading, How to play link, credits and licence, and the
+// thanks after EXIT clear of the title's entries.
 //   node page_test.js WEB_DIR NATIVE_REPLAY      (puppeteer-core on NODE_PATH)
 'use strict';
 const assert = require('assert');
@@ -137,7 +140,32 @@ function checkAgainstNative(shot, seed, work) {
   assert.strictEqual(shot.json, lines[lines.length - 1], 'the page and the native replay end on the same frame');
 }
 
+// The title's hint line (the top of the game's picture) as the canvas shows it.
+async function hintLine(page) {
+  return page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    return Array.from(canvas.getContext('2d').getImageData(100, 4, 600, 20).data).join(',');
+  });
+}
+
+// The canvas's box and another element's, in the window's pixels.
+async function boxes(page, selector) {
+  return page.evaluate((selector) => {
+    const box = (element) => {
+      const r = element.getBoundingClientRect();
+      return { left: r.left, top: r.top, right: r.right, bottom: r.bottom };
+    };
+    const other = document.querySelector(selector);
+    return { canvas: box(document.getElementById('screen')), other: other && !other.hidden ? box(other) : null,
+             width: window.innerWidth, height: window.innerHeight };
+  }, selector);
+}
+
+function apart(a, b) { return a.right <= b.left || a.left >= b.right || a.bottom <= b.top || a.top >= b.bottom; }
+
 // ---- Keys -----------------------------------------------------------------------
+
+let keyHints = null;  // the keyboard page's hint line, for the touch page's
 
 async function keyboardRun(browser, work) {
   const seed = 12345;
@@ -148,6 +176,7 @@ async function keyboardRun(browser, work) {
   // The title on the canvas: a white ground, the coloured title picture in
   // the top half, the entries below it.
   await waitFrames(page, 10);
+  keyHints = await hintLine(page);
   const pixels = await page.evaluate(() => {
     const canvas = document.getElementById('screen');
     const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
@@ -227,10 +256,13 @@ async function tap(page, label, held = 2) {
 
 async function touchRun(browser, work) {
   const seed = 7;
+  // A storage of its own: the game it ends is kept there, and only there.
+  const context = await browser.createBrowserContext();
   const { page, errors } = await open(browser, `?seed=${seed}`,
-                                      { width: 480, height: 800, hasTouch: true, isMobile: true });
+                                      { width: 480, height: 800, hasTouch: true, isMobile: true }, context);
   assert.strictEqual(await page.evaluate(() => document.getElementById('touch').hidden), false,
                      'a touch screen shows the buttons');
+  assert.notStrictEqual(await hintLine(page), keyHints, 'the title\'s hints name the buttons, not the keys');
   // A tap on START (its picture is centred on (400, 350) of the game's 800 x
   // 600) is the pad presses that choose it; the native replay below plays them.
   const screen = await (await page.$('#screen')).boundingBox();
@@ -262,17 +294,48 @@ async function touchRun(browser, work) {
   assert.notStrictEqual(await turn(), turned, 'the Z button turns the piece');
 
   checkAgainstNative(await snapshot(page), seed, work);
+  await leaveFromPause(page, work, seed);
   await touchLayout(page);
   assert.deepStrictEqual(errors, []);
-  await page.close();
+  await context.close();
+}
+
+// The pause button, then the pause screen's End game button: the game ends
+// as Q then yes end it there, is kept, and the page's run (with its end of
+// the game) plays in the native replay to the same title frame.
+async function leaveFromPause(page, work, seed) {
+  const pause = await (await page.$('#touch button[aria-label="Pause"]')).boundingBox();
+  // The game stands still once paused: the button is let go when the pause
+  // screen's own button shows, not after some frames.
+  await page.touchscreen.touchStart(pause.x + pause.width / 2, pause.y + pause.height / 2);
+  await page.waitForFunction(() => !document.querySelector('#touch .leave').hidden, { timeout: WAIT_MS });
+  await page.touchscreen.touchEnd();
+  const paused = await frames(page);
+  const seen = await boxes(page, '#touch .leave');
+  assert(apart(seen.other, seen.canvas), `End game ${JSON.stringify(seen.other)} is over the picture`);
+  assert(seen.other.left >= 0 && seen.other.top >= 0 && seen.other.right <= seen.width, 'End game is in the window');
+  assert.strictEqual(await frames(page), paused, 'the game stands still on the pause screen');
+  assert.strictEqual(await page.evaluate(() => window.zumboTest.scene()), 'puzzle');
+  const leave = await (await page.$('#touch .leave')).boundingBox();
+  await page.touchscreen.tap(leave.x + leave.width / 2, leave.y + leave.height / 2);
+  await page.waitForFunction(() => window.zumboTest.scene() === 'title', { timeout: WAIT_MS });
+  await waitFrames(page, 5);
+  assert.strictEqual(await page.evaluate(() => document.querySelector('#touch .leave').hidden), true,
+                     'End game goes with the pause screen');
+  assert.strictEqual((await storedGames(page)).length, 1, 'the game left is kept');
+  const shot = await snapshot(page);
+  assert(shot.run.includes('\nendgame\n'), `the run ends the game: ${shot.run.slice(-80)}`);
+  assert.strictEqual(shot.scene, 'title');
+  checkAgainstNative(shot, seed, work);
 }
 
 // Phones and tablets either way up: no button lies over the picture or
 // outside the window, and the picture keeps at least half the size it would
 // have without the buttons.
 async function touchLayout(page) {
-  for (const [width, height] of [[390, 844], [844, 390], [360, 640], [640, 360], [768, 1024], [1024, 768]]) {
-    await page.setViewport({ width, height, hasTouch: true, isMobile: true });
+  for (const [width, height, deviceScaleFactor = 1] of [[390, 844, 3], [844, 390], [360, 640], [640, 360],
+                                                        [412, 915, 2.625], [768, 1024], [1024, 768]]) {
+    await page.setViewport({ width, height, deviceScaleFactor, hasTouch: true, isMobile: true });
     // A window's resize is handled before its next animation frame.
     await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
     const seen = await page.evaluate(() => {
@@ -282,8 +345,10 @@ async function touchLayout(page) {
       };
       const buttons = [...document.querySelectorAll('#touch button, #fullscreen, #help')].filter((b) => !b.hidden);
       const screen = document.getElementById('screen');
+      const about = document.getElementById('about');
       return { canvas: box(screen), buttons: buttons.map(box),
-               width: window.innerWidth, height: window.innerHeight,
+               clusters: [...document.querySelectorAll('#touch .cluster')].map(box),
+               about: about.hidden ? null : box(about), width: window.innerWidth, height: window.innerHeight,
                scaling: screen.dataset.scaling, rendering: screen.style.imageRendering,
                devicePixels: screen.getBoundingClientRect().width * (window.devicePixelRatio || 1) / 800 };
     });
@@ -303,6 +368,83 @@ async function touchLayout(page) {
     const alone = Math.min(seen.width / 800, seen.height / 600) * 800;
     assert(canvas.right - canvas.left >= alone / 2,
            `${where}: the picture is ${canvas.right - canvas.left} px wide, ${alone} px without the buttons`);
+    // Upright, the picture takes the width (all of it, or the whole device
+    // pixels a game pixel just short of it), the buttons below it.
+    if (height > width) {
+      assert(canvas.right - canvas.left >= 0.95 * seen.width,
+             `${where}: upright, the picture is ${canvas.right - canvas.left} px of ${seen.width} px wide`);
+      for (const c of seen.clusters) assert(c.top >= canvas.bottom, `${where}: buttons beside the picture`);
+      assert(seen.about, `${where}: upright, the heading and links show under the picture`);
+    }
+    if (seen.about) {
+      for (const b of seen.buttons.concat([canvas])) {
+        assert(apart(seen.about, b), `${where}: the heading and links ${JSON.stringify(seen.about)} meet ${JSON.stringify(b)}`);
+      }
+      assert(seen.about.left >= 0 && seen.about.top >= 0 && seen.about.right <= seen.width &&
+             seen.about.bottom <= seen.height, `${where}: the heading and links are outside the window`);
+    }
+  }
+}
+
+// ---- Around the picture -------------------------------------------------------------
+
+// Where the window has room, the heading, a line with the How to play link,
+// the credits and the licence lie under the picture (or beside it), over
+// none of it; the link opens the game's How to play over the title, which
+// Escape closes.
+async function aboutTheGame(browser) {
+  for (const [width, height] of [[1280, 720], [1920, 1080]]) {
+    const { page, errors } = await open(browser, '', { width, height });
+    const where = `${width}x${height}`;
+    const seen = await boxes(page, '#about');
+    assert(seen.other, `${where}: the heading and links show`);
+    assert(apart(seen.other, seen.canvas), `${where}: the heading and links lie over the picture`);
+    assert(seen.other.bottom <= seen.height && seen.other.right <= seen.width, `${where}: they leave the window`);
+    const text = await page.$eval('#about', (about) => about.innerText);
+    for (const part of ['Zumbo(笑)', 'How to play', 'IPA Gothic', 'MIT licence', 'notices']) {
+      assert(text.includes(part), `${where}: "${part}" in ${JSON.stringify(text)}`);
+    }
+    if (width === 1280) {
+      const corner = () => page.evaluate(() => Array.from(
+        document.getElementById('screen').getContext('2d').getImageData(2, 300, 1, 1).data).join(','));
+      const ground = await corner();
+      await page.click('#how-to-play');
+      await page.waitForFunction((ground) => Array.from(
+        document.getElementById('screen').getContext('2d').getImageData(2, 300, 1, 1).data).join(',') !== ground,
+        { timeout: WAIT_MS, polling: 'raf' }, ground);
+      const open = await frames(page);
+      await page.keyboard.down('Escape');
+      await page.waitForFunction((n) => window.zumboTest.frames() > n, { timeout: WAIT_MS }, open);
+      await page.keyboard.up('Escape');
+      await waitFrames(page, 3);
+      assert.strictEqual(await corner(), ground, 'How to play closed, the title is back');
+      assert.strictEqual(await page.evaluate(() => window.zumboTest.scene()), 'title');
+    }
+    assert.deepStrictEqual(errors, []);
+    await page.close();
+  }
+}
+
+// EXIT ends the program; the page's thanks stands over the top of the last
+// frame, clear of START and EXIT (from 52 % of the picture's height down),
+// on any window, upright phones and small landscape ones too.
+async function thanksClearOfTheEntries(browser) {
+  for (const [width, height, touch] of [[1280, 720], [800, 600], [390, 844, true], [844, 390, true],
+                                        [640, 360, true], [568, 320, true]]) {
+    const { page, errors } = await open(browser, '', { width, height, hasTouch: !!touch, isMobile: !!touch });
+    const where = `${width}x${height}`;
+    await hold(page, 'ArrowDown');
+    await page.keyboard.down('KeyZ');
+    await page.waitForFunction(() => !document.getElementById('message').hidden, { timeout: WAIT_MS });
+    await page.keyboard.up('KeyZ');
+    const seen = await boxes(page, '#message');
+    const { canvas, other: message } = seen;
+    const entries = canvas.top + (canvas.bottom - canvas.top) * 0.52;
+    assert(message.bottom <= entries, `${where}: the thanks ${JSON.stringify(message)} reaches the entries at ${entries}`);
+    assert(message.top >= canvas.top && message.left >= canvas.left && message.right <= canvas.right,
+           `${where}: the thanks ${JSON.stringify(message)} leaves the picture ${JSON.stringify(canvas)}`);
+    assert.deepStrictEqual(errors, []);
+    await page.close();
   }
 }
 
@@ -452,7 +594,8 @@ async function main() {
     await keyboardRun(browser, work);
     console.log('keys: title, a game played, the same state as the native replay');
     await touchRun(browser, work);
-    console.log('touch: a game started, the piece moved and turned by the buttons; no button over the picture');
+    console.log('touch: the hints name the buttons; a game started, the piece moved and turned by the buttons, ' +
+                'left from the pause screen (kept, replayed natively); no button over the picture, upright phones use the width');
     await twoTabs(browser);
     console.log('two tabs: each ended a game, both kept; the tab left behind kept the other\'s table');
     await pageControls(browser);
@@ -462,6 +605,10 @@ async function main() {
     console.log('seed: ?seed=N taken as zumbo-replay --seed takes it; a game under it dated now');
     await licenceLinks(browser);
     console.log('licence: the foot links the licence and the notices');
+    await aboutTheGame(browser);
+    console.log('around the picture: heading, How to play link, credits and licence clear of it; the link opens How to play');
+    await thanksClearOfTheEntries(browser);
+    console.log('thanks: clear of the title\'s entries on windows and phones either way up');
   } finally {
     if (browser) await browser.close();
     server.close();

@@ -85,6 +85,7 @@ EM_JS(void, PageAudioPush, (const int16_t* samples, int count), {
 });
 EM_JS(void, PageAudioHold, (int asleep, int paused), { Module.zumboPlatform.sound.hold(asleep !== 0, paused !== 0); });
 EM_JS(void, PageAudioClose, (), { Module.zumboPlatform.sound.close(); });
+EM_JS(void, PageHeld, (int held), { Module.zumboPlatform.held(held !== 0); });
 
 EM_ASYNC_JS(void, PageWaitFrame, (), { await Module.zumboPlatform.waitFrame(); });
 EM_ASYNC_JS(void, PageWaitNews, (int timeoutMs), { await Module.zumboPlatform.waitNews(timeoutMs); });
@@ -270,6 +271,9 @@ void PlatWakeAudio() {
 void PlatSetSoundPaused(bool paused) {
   audio.paused = paused;
   if (audio.open) PageAudioHold(audio.asleep, audio.paused);
+  // The game stands still on a screen of its own (the pause): the page
+  // offers the buttons that screen answers to.
+  PageHeld(paused);
 }
 
 void PlatCloseAudio() {

@@ -76,6 +76,7 @@ var ZumboPlatform = (function () {
     keysHeld: new Set(),   // codes held on the keyboard
     touchHeld: new Map(),  // code -> number of touches holding it
     extraKeys: 0,
+    keysInTurn: [],        // codes pressed one a read (pressInTurn)
     click: null,           // the last click or tap on the canvas, in game pixels
     padStart: false, padBack: false,
     keyBits: null,         // the player's keys: usage -> bits (null: PAD_KEYS)
@@ -300,6 +301,22 @@ var ZumboPlatform = (function () {
     }
   }
 
+  // Keys beside the pad word pressed one after another, each taken by a read
+  // of its own as a player's presses would be: a question the first asks is
+  // then there for the next to answer.
+  function pressInTurn(codes) {
+    state.keysInTurn.push(...codes.filter((code) => code in EXTRA_KEYS));
+    wakeNews();
+  }
+
+  function takeExtraKeys() {
+    gamepadBits();
+    let keys = state.extraKeys;
+    state.extraKeys = 0;
+    if (state.keysInTurn.length > 0) keys |= EXTRA_KEYS[state.keysInTurn.shift()];
+    return keys;
+  }
+
   function releaseAll() {
     state.keysHeld.clear();
     state.touchHeld.clear();
@@ -435,6 +452,10 @@ var ZumboPlatform = (function () {
   // Resolves on the next key, touch or visibility news, or after timeoutMs.
   function waitNews(timeoutMs) {
     return new Promise((resolve) => {
+      if (state.keysInTurn.length > 0) {
+        resolve();
+        return;
+      }
       const timer = setTimeout(() => { state.newsWaiter = null; resolve(); }, Math.max(0, timeoutMs));
       state.newsWaiter = () => { clearTimeout(timer); resolve(); };
     });
@@ -651,7 +672,9 @@ var ZumboPlatform = (function () {
   return {
     state, draw, init, pictureId, fileEntry, touchKey, sound, soundQueue,
     readPad(keyboard, pad) { return (keyboard ? keyboardBits() : 0) | (pad ? gamepadBits() : 0); },
-    takeExtraKeys() { gamepadBits(); const keys = state.extraKeys; state.extraKeys = 0; return keys; },
+    pressInTurn, takeExtraKeys,
+    // The game stands still on a screen of its own (the pause), or goes on.
+    held(on) { if (Module.onZumboHeld) Module.onZumboHeld(on); },
     // The player's controls (platform.h's PlatSetControls): [usage, bits, ...]
     // and [button, bits, ...].
     setControls(keys, buttons) {
