@@ -12,6 +12,7 @@
 #include <string>
 
 #include "sound/wav.h"
+#include "userdata/user_files.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ bool FinishWavFile(WavFile& file, std::string& reason) {
   }
   if (file.fd >= 0 && close(file.fd) != 0 && ok) ok = FailErrno(file, "cannot write");
   file.fd = -1;
-  if (ok && rename(file.temp.c_str(), file.path.c_str()) != 0) ok = FailErrno(file, "cannot put the file in place");
+  if (ok && !MoveFileOver(file.temp, file.path)) ok = FailErrno(file, "cannot put the file in place");
   if (!ok) {
     AbandonWavFile(file);
     reason = file.error;

@@ -26,6 +26,11 @@ bool MakeUserDataDir(const std::string& dir, std::string& reason);
 bool WriteFileAtomically(const std::string& path, const std::string& content,
                          std::string& reason);
 
+// Puts the file temp in path's place in one step, replacing what is there
+// (Windows' C library refuses to rename over a file; POSIX replaces it).
+// false with errno set when it cannot.
+bool MoveFileOver(const std::string& temp, const std::string& path);
+
 enum class ReadStatus { Ok, Missing, TooLarge, Failed };
 // Reads a whole regular file of at most maxBytes; reason (which does not
 // repeat the path) says why on anything but Ok. Anything else, a FIFO or a

@@ -216,3 +216,7 @@ int RemoveLeftoverFiles(const std::string& folder) {
   closedir(listing);
   return removed;
 }
+
+bool MoveFileOver(const std::string& temp, const std::string& path) {
+  return rename(temp.c_str(), path.c_str()) == 0;
+}

@@ -2,10 +2,11 @@
 # SPDX-License-Identifier: MIT
 # The Windows installer under Wine, in a prefix of its own on a private
 # display: it installs silently into the player's programs folder and the
-# list of programs; the installed game opens its window titled "Zumbo(笑)",
-# whose title picture and lettering are the Linux game's pixel for pixel; a
-# game played with real keys ends and its record lands in %APPDATA%\Zumbo; a
-# second start asks the first to come forward and ends; the uninstaller
+# list of programs; a start that fails says why in a message box; the
+# installed game opens its window titled "Zumbo(笑)", whose title picture
+# and lettering are the Linux game's pixel for pixel; a game played with
+# real keys ends and its record lands in %APPDATA%\Zumbo; a second start
+# brings the first in front of another window and ends; the uninstaller
 # takes every file it put there and leaves the records.
 #   installer_wine_test.sh SETUP_EXE LINUX_GAME CLOSE_WINDOW   (from the repository root)
 setup=$1
@@ -48,6 +49,23 @@ find "$drive_c" -path '*Start Menu*' -name 'Zumbo.lnk' | grep -q . || fail "no S
 # This player has seen How to play, which a first start opens over the title.
 mkdir -p "$records_dir" && : >"$records_dir/welcomed"
 
+# A start that fails says why in a message box too: a game started from the
+# Start menu has no console. Return dismisses it and the game ends.
+(cd "$install_dir" && SDL_VIDEODRIVER=dummy exec "$WINE" ./zumbo.exe >"$tmp/failed.log" 2>&1) &
+failed_pid=$!
+find_box() { box=$(xdotool search --name '^Zumbo\(笑\)$' 2>/dev/null | head -n 1 || true); [ -n "$box" ]; }
+wait_until 60 find_box || fail "a failed start showed no message box: $(grep zumbo "$tmp/failed.log")"
+kill -0 "$failed_pid" || fail "the failed start ended before its message box was answered"
+xdotool windowfocus --sync "$box" key Return 2>/dev/null || true
+wait_until 30 eval '! kill -0 $failed_pid 2>/dev/null' || fail "Return did not dismiss the message box"
+set +e
+wait "$failed_pid"
+code=$?
+set -e
+[ "$code" -ne 0 ] || fail "a failed start ended with 0"
+grep -q 'zumbo: the window system could not be reached' "$tmp/failed.log" ||
+  fail "a failed start said on stderr: $(cat "$tmp/failed.log")"
+
 # The installed game, started as the Start menu starts it.
 find_zumbo() { WINDOW=$(xdotool search --name '^Zumbo\(笑\)$' 2>/dev/null | head -n 1 || true); [ -n "$WINDOW" ]; }
 (cd "$install_dir" && exec "$WINE" ./zumbo.exe >"$tmp/game.log" 2>&1) &
@@ -87,7 +105,21 @@ play_to_the_end
 wait_until 30 test -s "$records_dir/records.txt" || fail "no records.txt in %APPDATA%\\Zumbo after a game"
 grep -q . "$records_dir/records.txt" || fail "records.txt is empty"
 
-# A second start asks the first to come forward and ends at once.
+# A second start brings the first forward, in front of another program's
+# window in use, and ends at once. Stacking needs a window manager.
+openbox >/dev/null 2>&1 &
+wm_pid=$!
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wait_until 20 wm_running || fail "the window manager did not start"
+xmessage -geometry 800x700+0+0 "another program" &
+other_pid=$!
+find_other() { other=$(xdotool search --name '^xmessage$' 2>/dev/null | head -n 1 || true); [ -n "$other" ]; }
+wait_until 20 find_other || fail "the other program's window did not open"
+xdotool windowactivate --sync "$other" 2>/dev/null || true
+# The window stacked highest, as the window manager keeps them.
+on_top() { xprop -root _NET_CLIENT_LIST_STACKING | awk '{ print $NF }' | xargs printf '%d'; }
+zumbo_on_top() { [ "$(on_top)" -eq "$WINDOW" ]; }
+wait_until 20 eval '! zumbo_on_top' || fail "the other program's window could not be put in front of the game"
 set +e
 (cd "$install_dir" && exec timeout 60 "$WINE" ./zumbo.exe >"$tmp/second.log" 2>&1)
 code=$?
@@ -95,6 +127,9 @@ set -e
 [ "$code" -eq 255 ] || fail "a second copy ended with $code: $(grep zumbo "$tmp/second.log")"
 grep -q 'another copy of the game is running' "$tmp/second.log" || fail "the second copy said: $(cat "$tmp/second.log")"
 kill -0 "$GAME_PID" || fail "the first copy ended when a second one started"
+wait_until 20 zumbo_on_top || fail "the second start did not bring the game in front of the other window"
+kill "$other_pid" "$wm_pid"
+wait "$other_pid" "$wm_pid" 2>/dev/null || true
 close_expecting_zero "the installed game"
 
 # The uninstaller, silent: every file it put there goes, the records stay.
@@ -108,4 +143,4 @@ left=$(comm -13 "$tmp/before" "$tmp/after" | grep -v '/AppData/Roaming/Zumbo/' |
 [ ! -d "$install_dir" ] || fail "the uninstaller left the folder $install_dir"
 "$WINE" reg query "$uninstall_key" >/dev/null 2>&1 && fail "the uninstaller is still in the list of programs"
 [ -s "$records_dir/records.txt" ] || fail "the uninstaller took the player's records"
-echo "ok: installed silently, window Zumbo(笑), title as on Linux, a played game recorded in %APPDATA%\\Zumbo, a second copy refused, uninstalled cleanly"
+echo "ok: installed silently, a failed start told in a message box, window Zumbo(笑), title as on Linux, a played game recorded in %APPDATA%\\Zumbo, a second copy brought the first forward, uninstalled cleanly"

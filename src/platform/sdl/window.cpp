@@ -300,6 +300,10 @@ bool NextQueuedEvent(SDL_Event& event) {
 void ShowWhenAsked() {
   if (!InstanceGuardAsked()) return;
   if (SDL_GetWindowFlags(Sdl.window) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(Sdl.window);
+  // Windows grants the foreground only to the program the player started
+  // last; the forceful raise (top-most for a moment, the foreground thread's
+  // input joined) is what puts the window in front of the one in use.
+  SDL_SetHint(SDL_HINT_FORCE_RAISEWINDOW, "1");
   SDL_RaiseWindow(Sdl.window);
 }
 
