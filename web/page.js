@@ -119,19 +119,20 @@
 
   // ---- How to play ----------------------------------------------------------
 
-  // The key H as the game reads it: a press and its release. The title opens
-  // How to play on it.
-  function howToPlay(event) {
+  // A key as the game reads it: a press and its release. The title opens How
+  // to play on H and the Controls screen on K.
+  const pressing = (code) => (event) => {
     event.preventDefault();
     if (platform()) {
-      platform().touchKey('KeyH', true);
-      platform().touchKey('KeyH', false);
+      platform().touchKey(code, true);
+      platform().touchKey(code, false);
     }
     event.currentTarget.blur();
     canvas.focus();
-  }
-  document.getElementById('help').addEventListener('click', howToPlay);
-  document.getElementById('how-to-play').addEventListener('click', howToPlay);
+  };
+  document.getElementById('help').addEventListener('click', pressing('KeyH'));
+  document.getElementById('how-to-play').addEventListener('click', pressing('KeyH'));
+  document.getElementById('controls').addEventListener('click', pressing('KeyK'));
 
   // ---- Full screen ------------------------------------------------------------
 

@@ -343,7 +343,7 @@ async function touchLayout(page) {
         const r = element.getBoundingClientRect();
         return { left: r.left, top: r.top, right: r.right, bottom: r.bottom };
       };
-      const buttons = [...document.querySelectorAll('#touch button, #fullscreen, #help')].filter((b) => !b.hidden);
+      const buttons = [...document.querySelectorAll('#touch button, #fullscreen, #help, #controls')].filter((b) => !b.hidden);
       const screen = document.getElementById('screen');
       const about = document.getElementById('about');
       return { canvas: box(screen), buttons: buttons.map(box),
@@ -354,7 +354,7 @@ async function touchLayout(page) {
     });
     const where = `${width}x${height}`;
     const { canvas } = seen;
-    assert.strictEqual(seen.buttons.length, 8, `${where}: the buttons are shown`);
+    assert.strictEqual(seen.buttons.length, 9, `${where}: the buttons are shown`);
     // Whole device pixels a game pixel, or smooth scaling: never blocky at a fraction.
     const whole = Math.abs(seen.devicePixels - Math.round(seen.devicePixels)) < 1e-3 && seen.devicePixels >= 1;
     assert.strictEqual(seen.scaling, whole ? 'whole' : 'smooth', `${where}: ${seen.devicePixels} device pixels a pixel`);
@@ -493,7 +493,8 @@ async function twoTabs(browser) {
 
 // ---- The player's controls ----------------------------------------------------
 
-// K opens the Controls screen over the title (its panel fills the canvas);
+// K opens the Controls screen over the title (its panel fills the canvas), as
+// the page's Controls button does;
 // "turn clockwise" takes J in place of Z, and leaving keeps it in the
 // browser's storage. Z then gives nothing and J the clockwise button, on this
 // visit and the next.
@@ -516,6 +517,11 @@ async function pageControls(browser) {
     .includes('clockwise keys J C\n'), { timeout: WAIT_MS });
   await waitFrames(page, 2);
   assert(!(await page.evaluate(panelShown)), 'the title is back after Esc');
+  // The page's button opens the same screen.
+  await page.click('#controls');
+  await page.waitForFunction(panelShown, { timeout: WAIT_MS });
+  await page.keyboard.press('Escape', { delay: 50 });
+  await page.waitForFunction(`!(${panelShown})()`, { timeout: WAIT_MS });
   const clockwisePresses = async () => (await snapshot(page)).run.split('\n').filter((line) => /^10(\*|$)/.test(line)).length;
   for (let visit = 0; visit < 2; ++visit) {
     await hold(page, 'KeyZ');
