@@ -2,6 +2,7 @@
 #include "overlay/how_to_play.h"
 
 #include <cstdio>
+#include <string>
 
 #include "overlay/overlay_draw.h"
 #include "platform/platform.h"
@@ -109,12 +110,13 @@ void ChainPage(const int32_t* blocks) {
   PlatDrawText(40, 510, "Every colour has its own symbol: the colours need not be told apart.", SOFT, 0);
 }
 
-void KeysPage(const int32_t* blocks) {
+void KeysPage(const int32_t* blocks, const HintKeys& keys) {
+  const std::string move = keys.left + " " + keys.right, down = keys.down + " (held)";
   const char* const rows[][3] = {
-      {"← →", "move the piece", "左右に動かす"},
-      {"↓ (held)", "fall faster", "速く落とす"},
-      {"Z or C", "turn clockwise", "右回りに回す"},
-      {"X or A", "turn counter-clockwise", "左回りに回す"},
+      {move.c_str(), "move the piece", "左右に動かす"},
+      {down.c_str(), "fall faster", "速く落とす"},
+      {keys.clockwise.c_str(), "turn clockwise", "右回りに回す"},
+      {keys.counter.c_str(), "turn counter-clockwise", "左回りに回す"},
       {"Esc or P", "pause; Q there ends the game", "ポーズ（Qでゲーム終了）"},
       {"M   - +", "sound on/off, volume", "音のオン・オフ、音量"},
       {"H   W", "this help, watch the best game", "遊び方、ベストゲームの再生"},
@@ -127,20 +129,22 @@ void KeysPage(const int32_t* blocks) {
     PlatDrawText(400, y, row[2], SOFT, 0);
     y += 26;
   }
-  PlatDrawText(40, y + 4, "A joypad: the stick moves, buttons 1 and 3 turn clockwise, 2 and 4 the other way.", SOFT, 0);
+  const std::string pad = "A joypad: the stick moves, buttons " + keys.clockwiseButtons + " turn clockwise, " +
+                          keys.counterButtons + " the other way.";
+  PlatDrawText(40, y + 4, pad.c_str(), SOFT, 0);
   // One piece turned a quarter each time, about its lower block.
   static const char* const UP[] = {".p.", ".B.", "..."};
   static const char* const RIGHT[] = {"...", ".Bp", "..."};
   static const char* const DOWN_[] = {"...", ".B.", ".p."};
   static const char* const LEFT_[] = {"...", "pB.", "..."};
   const int top = 300;
-  Caption(40, top, "Z / C: clockwise  右回り");
+  Caption(40, top, (keys.clockwise + ": clockwise  右回り").c_str());
   SmallWell(40, top + 24, UP, 3, blocks);
   PlatDrawText(148, top + 64, "→", WHITE, 0);
   SmallWell(172, top + 24, RIGHT, 3, blocks);
   PlatDrawText(280, top + 64, "→", WHITE, 0);
   SmallWell(304, top + 24, DOWN_, 3, blocks);
-  Caption(440, top, "X / A: counter-clockwise  左回り");
+  Caption(440, top, (keys.counter + ": counter-clockwise  左回り").c_str());
   SmallWell(440, top + 24, UP, 3, blocks);
   PlatDrawText(548, top + 64, "→", WHITE, 0);
   SmallWell(572, top + 24, LEFT_, 3, blocks);
@@ -148,7 +152,7 @@ void KeysPage(const int32_t* blocks) {
 
 }  // namespace
 
-void DrawHowToPlay(int page, const int32_t* blocks) {
+void DrawHowToPlay(int page, const int32_t* blocks, const HintKeys& keys) {
   const PlatDrawState saved = PlatGetDrawState();
   PlatSetClip(0, 0, 800, 600);
   // Opaque: the title's pictures under the text would make it hard to read.
@@ -161,14 +165,14 @@ void DrawHowToPlay(int page, const int32_t* blocks) {
   switch (page) {
     case 0: GoalPage(blocks); break;
     case 1: ChainPage(blocks); break;
-    default: KeysPage(blocks); break;
+    default: KeysPage(blocks, keys); break;
   }
-  const char* keys = "← →: page ページ   Esc / H / Enter: close 閉じる";
-  PlatDrawText(400 - TextWidth(keys) / 2, 568, keys, SOFT, 0);
+  const char* footer = "← →: page ページ   Esc / H / Enter: close 閉じる";
+  PlatDrawText(400 - TextWidth(footer) / 2, 568, footer, SOFT, 0);
   PlatSetDrawState(saved);
 }
 
-void ShowHowToPlay() {
+void ShowHowToPlay(const HintKeys& keys) {
   int32_t blocks[BLOCK_TILES];
   for (int32_t& b : blocks) b = -1;
   PlatLoadTiles("resource\\blocks.png", BLOCK_TILES, BLOCK_TILES, 1, BLOCK, BLOCK, blocks);
@@ -178,7 +182,7 @@ void ShowHowToPlay() {
   int held = PlatReadViewerPad();
   for (;;) {
     PlatDrawKeptFrame();
-    DrawHowToPlay(page, blocks);
+    DrawHowToPlay(page, blocks, keys);
     if (PlatShowAndWait(WAKE_MS) < 0) break;  // closed: the frame end sees it next
     const uint32_t keys = PlatReadExtraKeys();
     RunLayersPausedKeys(keys);

@@ -152,6 +152,14 @@ HintKeys Hints(const Overlay& o) {
   keys.down = ActionKeys(controls, CONTROL_DOWN);
   keys.clockwise = ActionKeys(controls, CONTROL_CLOCKWISE);
   keys.counter = ActionKeys(controls, CONTROL_COUNTER);
+  const auto buttons = [&](int action) {
+    std::string text;
+    for (int button : controls.input[CONTROL_BUTTON][action])
+      if (button) text += (text.empty() ? "" : "/") + std::to_string(button);
+    return text.empty() ? std::string(1, '-') : text;
+  };
+  keys.clockwiseButtons = buttons(CONTROL_CLOCKWISE);
+  keys.counterButtons = buttons(CONTROL_COUNTER);
   // Any turn key chooses on the title; the hint names the first.
   int start = 0;
   for (int action : {CONTROL_CLOCKWISE, CONTROL_COUNTER})
@@ -315,7 +323,7 @@ void AfterMessages(void* user) {
     if (o.welcomeDue || (LayerKeys() & PLAT_KEY_HELP)) {
       if (o.welcomeDue) MarkPlayerWelcomed(o.options.dataDir);
       o.welcomeDue = false;
-      ShowHowToPlay();
+      ShowHowToPlay(Hints(o));
     } else if (!o.options.controlsPath.empty() && (LayerKeys() & PLAT_KEY_CONTROLS)) {
       const Controls chosen = ShowControls(o.controls);
       // Leaving keeps what changed; the keys work from the next frame on.

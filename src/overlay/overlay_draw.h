@@ -18,6 +18,7 @@ struct HintKeys {
   bool controlsScreen = false;
   std::string left = "←", right = "→", down = "↓";
   std::string clockwise = "Z/C", counter = "X/A";
+  std::string clockwiseButtons = "1/3", counterButtons = "2/4";  // the joypad's
   std::string start = "Z";  // the first key that chooses on the title
 };
 

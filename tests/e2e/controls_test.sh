@@ -3,7 +3,8 @@
 # K on the title opens the Controls screen; "turn clockwise" is given J in
 # place of Z, and leaving keeps it in the player's folder. Z then does
 # nothing and J starts and turns; the game's saved run, which knows nothing
-# of the keys, replays to the same score. After a restart J is still the key.
+# of the keys, replays to the same score. How to play names J. After a
+# restart J is still the key.
 source "$(dirname "$0")/lib.sh"
 start_display
 data="$XDG_DATA_HOME/zumbo"
@@ -20,8 +21,20 @@ z_does_nothing() {
   wait_until 30 screen_is_white || fail "Escape did not leave the Controls screen"
 }
 
+# How to play's keys page (its third) and there the key column of its first
+# rows, which name the player's keys.
+keys_written() {
+  press h
+  wait_until 30 eval '[ "$(pixel_at 20 580)" = 101828 ]' || fail "H did not open How to play"
+  press Right Right Right
+  SHOT_CROP=100x110+40+52 shot
+  press Escape
+  wait_until 30 screen_is_white || fail "Escape did not close How to play"
+}
+
 start_game
 wait_title
+default_keys=$(keys_written)
 press k
 wait_until 30 controls_shown || fail "K did not open the Controls screen (pixels $(pixel_at 20 580), $(pixel_at 300 88))"
 # Down to "turn clockwise", Enter, then the new key.
@@ -30,6 +43,7 @@ wait_until 30 screen_is_white || fail "Escape did not leave the Controls screen"
 wait_until 10 grep -qx "clockwise keys J C" "$data/controls" ||
   fail "the controls kept are not J and C for clockwise: $(cat "$data/controls" 2>&1)"
 
+[ "$(keys_written)" != "$default_keys" ] || fail "How to play still names the default keys"
 z_does_nothing
 press j
 wait_until 60 screen_is_not_white || fail "J did not start a game"
