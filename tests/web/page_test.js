@@ -8,7 +8,9 @@
 // listened to where it leaves the page, at the browser's speakers. Two tabs
 // of the page, one of them left behind while the other ends a game, each
 // keep their game in the browser's storage. The Controls screen gives a turn
-// another key, kept for the next visit. ?seed=N is taken as zumbo-replay
+// another key, kept for the next visit. A first visit opens How to play, the
+// volume keys show their bar, and the idle controls leave the logo as it
+// is. ?seed=N is taken as zumbo-replay
 // --seed takes it, and a game played under it is dated by the clock. Around
 // the picture: the heading, How to play link, credits and licence, and the
 // thanks after EXIT clear of the title's entries.
@@ -94,11 +96,11 @@ function seenHowToPlay() {
   if (localStorage.getItem(folder + 'welcomed') === null) localStorage.setItem(folder + 'welcomed', 'how to play shown\n');
 }
 
-async function open(browser, query, viewport, from = browser) {
+async function open(browser, query, viewport, from = browser, newPlayer = false) {
   const page = await from.newPage();
   if (viewport) await page.setViewport(viewport);
   await page.evaluateOnNewDocument(listenToSpeakers);
-  await page.evaluateOnNewDocument(seenHowToPlay);
+  if (!newPlayer) await page.evaluateOnNewDocument(seenHowToPlay);
   const errors = [];
   const said = [];  // the console's lines
   page.on('pageerror', (e) => errors.push(String(e)));
@@ -539,6 +541,50 @@ async function pageControls(browser) {
   await context.close();
 }
 
+// ---- The welcome -------------------------------------------------------------------
+
+// The canvas's pixels in a box, as one string.
+async function pixels(page, x, y, w, h) {
+  return page.evaluate((x, y, w, h) => Array.from(
+    document.getElementById('screen').getContext('2d').getImageData(x, y, w, h).data).join(','), x, y, w, h);
+}
+
+// A new player's first visit: How to play opens by itself over the title
+// (its panel at the bottom left, where the title is white), and Escape closes
+// it. = shows the volume bar at the bottom left: eight of its ten marks lit.
+// In play, left alone for ten seconds, the controls show beside the well on
+// the bare background, and the logo under them keeps every pixel.
+async function welcome(browser) {
+  const context = await browser.createBrowserContext();
+  const { page, errors } = await open(browser, '?seed=7', { width: 800, height: 600 }, context, true);
+  const panel = () => Array.from(document.getElementById('screen').getContext('2d').getImageData(20, 580, 1, 1).data)
+    .slice(0, 3).join(',') === '16,24,40';
+  await page.waitForFunction(panel, { timeout: WAIT_MS, polling: 'raf' });
+  await page.keyboard.press('Escape', { delay: 50 });
+  await page.waitForFunction(`!(${panel})()`, { timeout: WAIT_MS, polling: 'raf' });
+  assert.strictEqual(await page.evaluate(() => window.zumboTest.scene()), 'title');
+
+  const mark = (k) => pixels(page, 48 + 14 * k, 580, 1, 1);
+  await hold(page, 'Equal');
+  await page.waitForFunction((x) => Array.from(document.getElementById('screen').getContext('2d')
+    .getImageData(x, 580, 1, 1).data).slice(0, 3).join(',') === '255,255,255', { timeout: WAIT_MS, polling: 'raf' },
+  48 + 14 * 8);
+  assert.strictEqual(await mark(9), '80,80,80,255', 'the volume bar shows more than 8 marks');
+
+  await hold(page, 'KeyZ');
+  await page.waitForFunction(() => window.zumboTest.scene() === 'puzzle', { timeout: WAIT_MS });
+  const start = await frames(page);
+  await waitFrames(page, 120);  // the volume bar is gone
+  const logo = await pixels(page, 432, 436, 368, 164);
+  const background = await pixels(page, 448, 280, 216, 62);
+  await page.waitForFunction((from) => window.zumboTest.frames() > from + 640, { timeout: WAIT_MS }, start);
+  assert.strictEqual(await page.evaluate(() => window.zumboTest.scene()), 'puzzle');
+  assert.notStrictEqual(await pixels(page, 448, 280, 216, 62), background, 'no controls beside the well after ten idle seconds');
+  assert.strictEqual(await pixels(page, 432, 436, 368, 164), logo, 'the idle controls cover the logo');
+  assert.deepStrictEqual(errors, []);
+  await context.close();
+}
+
 // ---- The seed parameter ---------------------------------------------------------
 
 // ?seed=N as zumbo-replay --seed N takes it: a signed 32-bit number, or the
@@ -604,6 +650,8 @@ async function main() {
                 'left from the pause screen (kept, replayed natively); no button over the picture, upright phones use the width');
     await twoTabs(browser);
     console.log('two tabs: each ended a game, both kept; the tab left behind kept the other\'s table');
+    await welcome(browser);
+    console.log('welcome: How to play on a first visit, the volume bar, the idle controls clear of the logo');
     await pageControls(browser);
     console.log('controls: J given to turn clockwise on the Controls screen, kept in the browser for the next visit');
     await seedParameter(browser);
