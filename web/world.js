@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The page beside a zumbo-server (docs/server.md), and runs as links.
 // - #run=DATA (the run, raw deflate, base64url) and #watch=ID (a run the
-//   server stores) play that run in the game's watch mode: → fast, Space
-//   pauses. #run= needs no server: the run is in the link.
+//   server stores) play that run in the game's watch mode, as the desktop's
+//   --watch does: held on its first frame until Space, → faster, ← slower,
+//   and an end screen until a key. #run= needs no server: the run is in the
+//   link.
 // - When the page is served by zumbo-server (it answers api/health), the
 //   title shows the world's best five beside the player's own records, and
 //   a game over offers to submit the run under a name kept in the browser;

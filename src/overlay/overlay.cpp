@@ -269,7 +269,7 @@ void FollowTitleClick(const TitleScene& title, int x, int y) {
 // unseen; its first frame is held until the viewer lets it go; its last (or
 // the run's) stays with the end screen until a key.
 void Watching(Overlay& o) {
-  // A run of unknown length (the page's) plays through and closes by itself.
+  // A run of unknown length plays through and closes by itself.
   if (o.options.watchFrames <= 0) {
     WatchFrameEnd(o.watch, WatchNow(o), false);
     return;

@@ -87,8 +87,9 @@ void ViewStartRun(void*) {
 void ViewBeforeFlip(void*) {
   view.sceneAtFlip = SceneId;
   ++view.frames;
-  // A watched run's last frame stays readable after the program has ended.
-  if (view.watching) {
+  // A watched run's last frame stays readable after the program has ended;
+  // the one run unseen after its end screen is no frame of the run.
+  if (view.watching && !PlatFrameUnseen()) {
     view.json.Clear();
     WriteFrameJson(view.json, view.frames - 1, nullptr);
     view.lastFrameJson = view.json.Text();
@@ -112,8 +113,9 @@ bool TouchButtonsShown() { return PageShowsTouchButtons() != 0; }
 // The game's pad words are the player's own, read live.
 int32_t LivePad(void*, int64_t) { return PlatReadViewerPad(); }
 
-// A watched run, as the desktop's --watch plays one: the run's pad words,
-// and a close at its last frame.
+// A watched run, as the desktop's --watch plays one: the run's pad words and
+// the games it ended from the pause screen. The watching ends with the
+// overlay's end screen on its last frame, not with the run's own close.
 struct Watched {
   Script script;
   int64_t frames = 0;
@@ -122,7 +124,7 @@ Watched watched;
 
 int32_t WatchedPad(void*, int64_t frame) { return watched.script.At(frame).pad; }
 
-bool WatchedClose(void*, int64_t frame) { return frame + 1 >= watched.frames || watched.script.At(frame).close; }
+bool WatchedEndGame(void*, int64_t frame) { return watched.script.At(frame).endGame; }
 
 // The linked run, if the page was opened with one that reads as a saved run.
 bool TakeWatchedRun(ScriptedRun& run) {
@@ -139,7 +141,7 @@ bool TakeWatchedRun(ScriptedRun& run) {
   }
   run.seed = seed;
   run.padWord = WatchedPad;
-  run.closeAt = WatchedClose;
+  run.endGameAt = WatchedEndGame;
   return true;
 }
 
@@ -198,6 +200,7 @@ int main() {
   overlay.recordRun = false;
   overlay.keepFiles = !view.watching;  // a watched game is no new record
   overlay.watching = view.watching;
+  overlay.watchFrames = view.watching ? watched.frames : 0;
   overlay.welcome = !view.watching;
   overlay.soundLevel = LiveSoundLevel;
   overlay.controlsPath = ControlsPath(overlay.dataDir);

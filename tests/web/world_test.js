@@ -3,7 +3,8 @@
 // with real keys, offered and submitted under a name with markup in it, seen
 // as text in the title's world table with its rank; then the stored run
 // opened as a #watch= link and as a #run= link, each watched to its end, the
-// last frame of each checked against the native replay tool on the same run.
+// last frame of each checked against the native replay tool on the same run,
+// and so a run with a game ended from the pause screen.
 //   node world_test.js SERVER_URL NATIVE_REPLAY      (puppeteer-core on NODE_PATH)
 'use strict';
 const assert = require('assert');
@@ -48,9 +49,22 @@ function nativeLastFrame(run, work) {
   return lines[lines.length - 1];
 }
 
-// A link's run watched to its end: the page's last frame.
-async function watchToTheEnd(browser, address) {
+// A link's run watched to its end: held on its first frame until Space, the
+// end screen on its last until a key; the page's last frame.
+async function watchToTheEnd(browser, address, frames) {
   const { page, errors } = await open(browser, address);
+  const shown = () => page.evaluate(() => window.zumboTest.frames());
+  const aWhile = () => new Promise((done) => setTimeout(done, 500));
+  await page.waitForFunction(() => window.zumboTest.frames() >= 1, { timeout: WAIT_MS });
+  await aWhile();
+  assert.strictEqual(await shown(), 1, 'the first frame is held');
+  await hold(page, 'Space');
+  for (let i = 0; i < 3; ++i) await hold(page, 'ArrowRight');  // 16 times as fast
+  await page.waitForFunction((n) => window.zumboTest.frames() >= n, { timeout: WAIT_MS }, frames);
+  await aWhile();
+  assert.strictEqual(await shown(), frames, 'the end screen stands on the last frame');
+  assert(await page.evaluate(() => document.getElementById('message').hidden), 'the end screen waits for a key');
+  await page.keyboard.press('Space', { delay: 50 });
   await page.waitForFunction(() => !document.getElementById('message').hidden, { timeout: WAIT_MS });
   const last = await page.evaluate(() => window.zumboTest.frameJson());
   assert.deepStrictEqual(errors, [], `no errors watching ${address.slice(0, 80)}`);
@@ -115,12 +129,18 @@ async function main() {
     const run = await fetchText(browser, `${base}/api/runs/${answer.id}`);
     const expected = nativeLastFrame(run, work);
     assert.strictEqual(JSON.parse(expected).f, scriptFrames(run) - 1);
-    const watched = await watchToTheEnd(browser, `${base}/index.html#watch=${answer.id}`);
+    const watched = await watchToTheEnd(browser, `${base}/index.html#watch=${answer.id}`, scriptFrames(run));
     assert.strictEqual(watched, expected, '#watch=: the page ends on the native replay\'s last frame');
     const packed = zlib.deflateRawSync(Buffer.from(run)).toString('base64url');
-    const linked = await watchToTheEnd(browser, `${base}/index.html#run=${packed}`);
+    const linked = await watchToTheEnd(browser, `${base}/index.html#run=${packed}`, scriptFrames(run));
     assert.strictEqual(linked, expected, '#run=: the page ends on the native replay\'s last frame');
-    console.log(`ok: a game played, submitted (rank 1), in the world table as text, watched from #watch= and #run=`);
+    // A run whose game was ended from the pause screen: the page ends it there too.
+    const ended = '# seed 5\n0*5\n10*2\n0*100\nendgame\n0*60\n';
+    const endedLink = `${base}/index.html#run=${zlib.deflateRawSync(Buffer.from(ended)).toString('base64url')}`;
+    assert.strictEqual(await watchToTheEnd(browser, endedLink, scriptFrames(ended)), nativeLastFrame(ended, work),
+                       'a run with a game ended from the pause screen: the page ends as the native replay');
+    console.log('ok: a game played, submitted (rank 1), in the world table as text, watched from #watch= and #run= ' +
+                '(held at first, an end screen until a key), a game ended from the pause screen ended there too');
   } finally {
     await browser.close();
     fs.rmSync(work, { recursive: true, force: true });
