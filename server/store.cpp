@@ -33,6 +33,31 @@ const char* const SQL_TOP =
 const char* const SQL_RUN_TEXT = "SELECT run FROM runs WHERE id = $1";
 const char* const SQL_COUNT = "SELECT COUNT(*) FROM runs";
 
+bool EndTransaction(bool ok, const ExecSql& exec, std::string& error) {
+  if (ok) return exec("COMMIT", error);
+  std::string ignored;
+  exec("ROLLBACK", ignored);
+  return false;
+}
+
+bool MigrateStore(const ExecSql& exec, const char* begin, const char* turns,
+                  const std::function<bool(int64_t& version, std::string& error)>& applied,
+                  const std::function<bool(int version, std::string& error)>& record, std::string& error) {
+  if (!exec(begin, error)) return false;
+  bool ok = (!turns || exec(turns, error)) &&
+            exec("CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY,"
+                 " applied_at BIGINT NOT NULL)",
+                 error);
+  int64_t have = 0;
+  if (ok) ok = applied(have, error);
+  for (const Migration& m : Migrations()) {
+    if (!ok || m.version <= have) continue;
+    ok = exec(m.sql, error) && record(m.version, error);
+  }
+  if (!ok) error = "cannot bring the database up to date: " + error;
+  return EndTransaction(ok, exec, error);
+}
+
 void RankRows(std::vector<ScoreRow>& rows) {
   for (size_t i = 0; i < rows.size(); ++i) {
     rows[i].rank = i > 0 && rows[i].score == rows[i - 1].score ? rows[i - 1].rank : static_cast<int64_t>(i) + 1;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,6 +65,22 @@ extern const char* const SQL_RANK_OF;       // score -> runs with a higher one
 extern const char* const SQL_TOP;           // since, limit -> id, name, score, max_chain, frames, date
 extern const char* const SQL_RUN_TEXT;      // id -> run
 extern const char* const SQL_COUNT;
+
+// A statement run for its effect on one connection; error says why not.
+using ExecSql = std::function<bool(const char* sql, std::string& error)>;
+
+// Ends a transaction: COMMIT when ok, else ROLLBACK (whose own failure is no
+// news beside the one that caused it) and false.
+bool EndTransaction(bool ok, const ExecSql& exec, std::string& error);
+
+// Brings a database up to date in one transaction begun by `begin`: `turns`
+// (when not null) makes servers starting together on one database take
+// turns, the table of applied versions is made if missing, and each
+// migration past the highest applied (`applied`) runs and is recorded
+// (`record`).
+bool MigrateStore(const ExecSql& exec, const char* begin, const char* turns,
+                  const std::function<bool(int64_t& version, std::string& error)>& applied,
+                  const std::function<bool(int version, std::string& error)>& record, std::string& error);
 
 // Ranks rows that arrive best first: equal scores share a rank.
 void RankRows(std::vector<ScoreRow>& rows);

@@ -4,9 +4,9 @@
 // sharing the database keep nothing of their own: all they know is in it.
 #include <libpq-fe.h>
 
-#include <condition_variable>
-#include <mutex>
+#include <cstdlib>
 
+#include "connection_pool.h"
 #include "store.h"
 
 namespace {
@@ -66,7 +66,7 @@ void ReadRow(const Result& r, int i, ScoreRow& row) {
 class PostgresStore : public Store {
  public:
   ~PostgresStore() override {
-    for (PGconn* db : free_) PQfinish(db);
+    for (PGconn* db : pool_.All()) PQfinish(db);
   }
 
   bool Open(const std::string& url, std::string& error) {
@@ -77,7 +77,7 @@ class PostgresStore : public Store {
         PQfinish(db);
         return false;
       }
-      free_.push_back(db);
+      pool_.Add(db);
       PQsetNoticeProcessor(db, [](void*, const char*) {}, nullptr);  // "already exists, skipping" is no news
       if (i == 0 && !Migrate(db, error)) return false;
     }
@@ -85,7 +85,7 @@ class PostgresStore : public Store {
   }
 
   bool Insert(const NewRun& run, ScoreRow& row, bool& created, std::string& error) override {
-    Lease lease(*this);
+    Lease lease(pool_);
     PGconn* db = lease.db;
     if (!Exec(db, "BEGIN", error)) return false;
     bool ok = false;
@@ -107,16 +107,11 @@ class PostgresStore : public Store {
       }
       if (!ok) error = ErrorOf(db);
     }
-    std::string ignored;
-    if (!ok) {
-      Exec(db, "ROLLBACK", ignored);
-      return false;
-    }
-    return Exec(db, "COMMIT", error);
+    return EndTransaction(ok, Executor(db), error);
   }
 
   bool Top(int limit, int64_t since, std::vector<ScoreRow>& rows, std::string& error) override {
-    Lease lease(*this);
+    Lease lease(pool_);
     Result r(Run(lease.db, SQL_TOP, {std::to_string(since), std::to_string(limit)}));
     if (!r.Ok()) {
       error = ErrorOf(lease.db);
@@ -129,7 +124,7 @@ class PostgresStore : public Store {
   }
 
   bool RunText(const std::string& id, bool& found, std::string& text, std::string& error) override {
-    Lease lease(*this);
+    Lease lease(pool_);
     Result r(Run(lease.db, SQL_RUN_TEXT, {id}));
     if (!r.Ok()) {
       error = ErrorOf(lease.db);
@@ -141,7 +136,7 @@ class PostgresStore : public Store {
   }
 
   bool CountRuns(int64_t& count, std::string& error) override {
-    Lease lease(*this);
+    Lease lease(pool_);
     Result r(PQexec(lease.db, SQL_COUNT));
     if (!r.Ok() || PQntuples(r.r) != 1) {
       error = ErrorOf(lease.db);
@@ -156,65 +151,40 @@ class PostgresStore : public Store {
  private:
   // A connection lent to one request for one operation; one the database
   // dropped (a restart) is connected again on the way in.
-  struct Lease {
-    explicit Lease(PostgresStore& store) : store(store) {
-      std::unique_lock<std::mutex> lock(store.mutex_);
-      store.returned_.wait(lock, [&] { return !store.free_.empty(); });
-      db = store.free_.back();
-      store.free_.pop_back();
-      lock.unlock();
+  struct Lease : ConnectionPool<PGconn*>::Lease {
+    explicit Lease(ConnectionPool<PGconn*>& pool) : ConnectionPool<PGconn*>::Lease(pool) {
       if (PQstatus(db) != CONNECTION_OK) PQreset(db);
     }
-    ~Lease() {
-      {
-        std::lock_guard<std::mutex> lock(store.mutex_);
-        store.free_.push_back(db);
-      }
-      store.returned_.notify_one();
-    }
-    PostgresStore& store;
-    PGconn* db;
   };
 
-  bool Migrate(PGconn* db, std::string& error) {
-    if (!Exec(db, "BEGIN", error)) return false;
-    // Servers starting together on one database take turns here.
-    bool ok = Exec(db, "SELECT pg_advisory_xact_lock(7262333)", error) &&
-              Exec(db,
-                   "CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY,"
-                   " applied_at BIGINT NOT NULL)",
-                   error);
-    int64_t have = 0;
-    if (ok) {
-      Result r(PQexec(db, "SELECT COALESCE(MAX(version), 0) FROM schema_migrations"));
-      ok = r.Ok() && PQntuples(r.r) == 1;
-      if (ok) have = r.Int(0, 0);
-      else error = ErrorOf(db);
-    }
-    for (const Migration& m : Migrations()) {
-      if (!ok || m.version <= have) continue;
-      ok = Exec(db, m.sql, error);
-      if (ok) {
-        Result r(Run(db,
-                     "INSERT INTO schema_migrations (version, applied_at)"
-                     " VALUES ($1, EXTRACT(EPOCH FROM now())::BIGINT)",
-                     {std::to_string(m.version)}));
-        ok = r.Ok();
-        if (!ok) error = ErrorOf(db);
-      }
-    }
-    std::string ignored;
-    if (!ok) {
-      Exec(db, "ROLLBACK", ignored);
-      error = "cannot bring the database up to date: " + error;
-      return false;
-    }
-    return Exec(db, "COMMIT", error);
+  static ExecSql Executor(PGconn* db) {
+    return [db](const char* sql, std::string& error) { return Exec(db, sql, error); };
   }
 
-  std::mutex mutex_;
-  std::condition_variable returned_;
-  std::vector<PGconn*> free_;
+  static bool Migrate(PGconn* db, std::string& error) {
+    const auto applied = [db](int64_t& version, std::string& error) {
+      Result r(PQexec(db, "SELECT COALESCE(MAX(version), 0) FROM schema_migrations"));
+      if (!r.Ok() || PQntuples(r.r) != 1) {
+        error = ErrorOf(db);
+        return false;
+      }
+      version = r.Int(0, 0);
+      return true;
+    };
+    const auto record = [db](int version, std::string& error) {
+      Result r(Run(db,
+                   "INSERT INTO schema_migrations (version, applied_at)"
+                   " VALUES ($1, EXTRACT(EPOCH FROM now())::BIGINT)",
+                   {std::to_string(version)}));
+      if (r.Ok()) return true;
+      error = ErrorOf(db);
+      return false;
+    };
+    // The advisory lock: servers starting together on one database take turns.
+    return MigrateStore(Executor(db), "BEGIN", "SELECT pg_advisory_xact_lock(7262333)", applied, record, error);
+  }
+
+  ConnectionPool<PGconn*> pool_;
 };
 
 }  // namespace

@@ -4,9 +4,7 @@
 // lent to the request threads.
 #include <sqlite3.h>
 
-#include <condition_variable>
-#include <mutex>
-
+#include "connection_pool.h"
 #include "store.h"
 
 namespace {
@@ -71,7 +69,7 @@ void ReadRow(Statement& s, ScoreRow& row) {
 class SqliteStore : public Store {
  public:
   ~SqliteStore() override {
-    for (sqlite3* db : free_) sqlite3_close(db);
+    for (sqlite3* db : pool_.All()) sqlite3_close(db);
   }
 
   bool Open(const std::string& path, std::string& error) {
@@ -83,7 +81,7 @@ class SqliteStore : public Store {
         sqlite3_close(db);
         return false;
       }
-      free_.push_back(db);
+      pool_.Add(db);
       sqlite3_busy_timeout(db, BUSY_TIMEOUT_MS);
       if (!Exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON", error)) return false;
       if (i == 0 && !Migrate(db, error)) return false;
@@ -92,7 +90,7 @@ class SqliteStore : public Store {
   }
 
   bool Insert(const NewRun& run, ScoreRow& row, bool& created, std::string& error) override {
-    Lease lease(*this);
+    Lease lease(pool_);
     sqlite3* db = lease.db;
     if (!Exec(db, "BEGIN IMMEDIATE", error)) return false;
     bool ok = false;
@@ -119,16 +117,11 @@ class SqliteStore : public Store {
         error = insert.Error();
       }
     }
-    std::string ignored;
-    if (!ok) {
-      Exec(db, "ROLLBACK", ignored);
-      return false;
-    }
-    return Exec(db, "COMMIT", error);
+    return EndTransaction(ok, Executor(db), error);
   }
 
   bool Top(int limit, int64_t since, std::vector<ScoreRow>& rows, std::string& error) override {
-    Lease lease(*this);
+    Lease lease(pool_);
     Statement s(lease.db, SQL_TOP);
     s.Bind(1, since).Bind(2, limit);
     rows.clear();
@@ -146,7 +139,7 @@ class SqliteStore : public Store {
   }
 
   bool RunText(const std::string& id, bool& found, std::string& text, std::string& error) override {
-    Lease lease(*this);
+    Lease lease(pool_);
     Statement s(lease.db, SQL_RUN_TEXT);
     const int rc = s.Bind(1, id).Step();
     found = rc == SQLITE_ROW;
@@ -159,7 +152,7 @@ class SqliteStore : public Store {
   }
 
   bool CountRuns(int64_t& count, std::string& error) override {
-    Lease lease(*this);
+    Lease lease(pool_);
     Statement s(lease.db, SQL_COUNT);
     if (s.Step() != SQLITE_ROW) {
       error = s.Error();
@@ -172,60 +165,33 @@ class SqliteStore : public Store {
   const char* Kind() const override { return "sqlite"; }
 
  private:
-  // A connection lent to one request for one operation.
-  struct Lease {
-    explicit Lease(SqliteStore& store) : store(store) {
-      std::unique_lock<std::mutex> lock(store.mutex_);
-      store.returned_.wait(lock, [&] { return !store.free_.empty(); });
-      db = store.free_.back();
-      store.free_.pop_back();
-    }
-    ~Lease() {
-      {
-        std::lock_guard<std::mutex> lock(store.mutex_);
-        store.free_.push_back(db);
-      }
-      store.returned_.notify_one();
-    }
-    SqliteStore& store;
-    sqlite3* db;
-  };
+  using Lease = ConnectionPool<sqlite3*>::Lease;
 
-  bool Migrate(sqlite3* db, std::string& error) {
-    // BEGIN IMMEDIATE: two servers starting on one file migrate one after the other.
-    if (!Exec(db, "BEGIN IMMEDIATE", error)) return false;
-    bool ok = Exec(db,
-                   "CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY,"
-                   " applied_at BIGINT NOT NULL)",
-                   error);
-    int64_t have = 0;
-    if (ok) {
-      Statement s(db, "SELECT COALESCE(MAX(version), 0) FROM schema_migrations");
-      ok = s.Step() == SQLITE_ROW;
-      if (ok) have = s.Int(0);
-      else error = s.Error();
-    }
-    for (const Migration& m : Migrations()) {
-      if (!ok || m.version <= have) continue;
-      ok = Exec(db, m.sql, error);
-      if (ok) {
-        Statement s(db, "INSERT INTO schema_migrations (version, applied_at) VALUES (?1, strftime('%s','now'))");
-        ok = s.Bind(1, m.version).Step() == SQLITE_DONE;
-        if (!ok) error = s.Error();
-      }
-    }
-    std::string ignored;
-    if (!ok) {
-      Exec(db, "ROLLBACK", ignored);
-      error = "cannot bring the database up to date: " + error;
-      return false;
-    }
-    return Exec(db, "COMMIT", error);
+  static ExecSql Executor(sqlite3* db) {
+    return [db](const char* sql, std::string& error) { return Exec(db, sql, error); };
   }
 
-  std::mutex mutex_;
-  std::condition_variable returned_;
-  std::vector<sqlite3*> free_;
+  static bool Migrate(sqlite3* db, std::string& error) {
+    const auto applied = [db](int64_t& version, std::string& error) {
+      Statement s(db, "SELECT COALESCE(MAX(version), 0) FROM schema_migrations");
+      if (s.Step() != SQLITE_ROW) {
+        error = s.Error();
+        return false;
+      }
+      version = s.Int(0);
+      return true;
+    };
+    const auto record = [db](int version, std::string& error) {
+      Statement s(db, "INSERT INTO schema_migrations (version, applied_at) VALUES (?1, strftime('%s','now'))");
+      if (s.Bind(1, version).Step() == SQLITE_DONE) return true;
+      error = s.Error();
+      return false;
+    };
+    // BEGIN IMMEDIATE: two servers starting on one file migrate one after the other.
+    return MigrateStore(Executor(db), "BEGIN IMMEDIATE", nullptr, applied, record, error);
+  }
+
+  ConnectionPool<sqlite3*> pool_;
 };
 
 }  // namespace
