@@ -1,26 +1,8 @@
 // SPDX-License-Identifier: MIT
 // libFuzzer target: the body of POST /api/runs as zumbo-server reads it.
-// What it accepts keeps the reader's promises: a name that passes its own
-// check, a run within the frame cap whose normal form is its own normal form.
+#include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <string>
 
-#include "submission.h"
+#include "submission_entries.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string body(reinterpret_cast<const char*>(data), size);
-  Submission s;
-  std::string error;
-  if (!ParseSubmission(body, s, error)) {
-    if (error.empty()) std::abort();  // every refusal says why
-    return 0;
-  }
-  if (!NameProblem(s.name).empty() || s.frames < 0 || s.frames > RUN_MAX_FRAMES) std::abort();
-  Submission again;
-  if (!NormaliseRun(s.runText, again, error) || again.runText != s.runText || again.hash != s.hash ||
-      again.frames != s.frames || again.seed != s.seed) {
-    std::abort();
-  }
-  return 0;
-}
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { return FuzzSubmission(data, size); }

@@ -4,6 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "fuzz/submission_entries.h"
+
 TEST(SubmissionName, TakesAnyScriptUpToTwentyFourCharacters) {
   const struct {
     std::string name;
@@ -66,4 +74,32 @@ TEST(SubmissionBody, TakesNameAndRunOnly) {
                            R"({"name":1,"run":"# seed 1\n"})", R"(["a"])", R"({"name":"a","run":["x"]})", "{", ""}) {
     EXPECT_FALSE(ParseSubmission(body, s, error)) << body;
   }
+}
+
+// The fuzz target's committed inputs, seeds and regressions alike, through its
+// own body: no refusal without a reason, no broken promise, and under the
+// asan preset no leak. At least one seed is a body the server takes, or the
+// seeds fuzz nothing past the JSON reader.
+TEST(SubmissionFuzzInputs, EveryCommittedInputKeepsTheReadersPromises) {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> inputs;
+  for (const char* kind : {"corpus", "regressions"}) {
+    const fs::path dir = fs::path(ZUMBO_FUZZ_DIR) / kind / "submission";
+    if (!fs::is_directory(dir)) continue;
+    for (const auto& entry : fs::directory_iterator(dir))
+      if (entry.is_regular_file()) inputs.push_back(entry.path());
+  }
+  std::sort(inputs.begin(), inputs.end());
+  ASSERT_FALSE(inputs.empty()) << "no inputs under " << ZUMBO_FUZZ_DIR;
+  int taken = 0;
+  for (const fs::path& input : inputs) {
+    SCOPED_TRACE(input.filename().string());
+    std::ifstream in(input, std::ios::binary);
+    const std::string body{std::istreambuf_iterator<char>(in), {}};
+    FuzzSubmission(reinterpret_cast<const uint8_t*>(body.data()), body.size());
+    Submission s;
+    std::string error;
+    taken += ParseSubmission(body, s, error);
+  }
+  EXPECT_GT(taken, 0) << "no seed is a body the server takes";
 }
