@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "userdata/file_writer.h"
-#include "userdata/folder_lock.h"
+#include "userdata/player_file.h"
 #include "userdata/user_files.h"
 
 std::string ControlsPath(const std::string& dir) { return dir.empty() ? std::string() : dir + "/controls"; }
@@ -21,10 +21,7 @@ Controls LoadControls(const std::string& path) {
 }
 
 bool WriteControls(const std::string& path, const Controls& controls, std::string& reason) {
-  const std::string dir = path.substr(0, path.rfind('/'));
-  if (!MakeUserDataDir(dir, reason)) return false;
-  FolderLock hold(dir);
-  return WriteFileAtomically(path, FormatControls(controls), reason);
+  return KeepPlayerFile(path, FormatControls(controls), reason);
 }
 
 void SaveControls(const std::string& path, const Controls& controls) {

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "userdata/file_writer.h"
-#include "userdata/folder_lock.h"
+#include "userdata/player_file.h"
 #include "userdata/user_files.h"
 
 namespace {
@@ -24,10 +24,7 @@ void MarkPlayerWelcomed(const std::string& dir) {
   PostFileWrite(
       [dir] {
         std::string reason;
-        if (MakeUserDataDir(dir, reason)) {
-          FolderLock hold(dir);
-          if (WriteFileAtomically(MarkerPath(dir), "how to play shown\n", reason)) return;
-        }
+        if (KeepPlayerFile(MarkerPath(dir), "how to play shown\n", reason)) return;
         std::fprintf(stderr, "zumbo: cannot keep %s: %s\n", MarkerPath(dir).c_str(), reason.c_str());
       },
       "welcomed " + dir);

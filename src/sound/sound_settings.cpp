@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "userdata/file_writer.h"
-#include "userdata/folder_lock.h"
+#include "userdata/player_file.h"
 #include "userdata/user_files.h"
 
 namespace {
@@ -79,10 +79,7 @@ SoundSettings LoadSoundSettings(const std::string& path) {
 }
 
 bool WriteSoundSettings(const std::string& path, const SoundSettings& settings, std::string& reason) {
-  const std::string dir = path.substr(0, path.rfind('/'));
-  if (!MakeUserDataDir(dir, reason)) return false;
-  FolderLock hold(dir);
-  return WriteFileAtomically(path, FormatSoundSettings(settings), reason);
+  return KeepPlayerFile(path, FormatSoundSettings(settings), reason);
 }
 
 void SaveSoundSettings(const std::string& path, const SoundSettings& settings) {
