@@ -57,6 +57,17 @@ Seen Look(const ScriptedFrame& frame) {
   return seen;
 }
 
+// What each frame of game looks like when it runs as it is (no overlay yet).
+std::vector<Seen> LookAtEveryFrame(ScriptedGame& game) {
+  std::vector<Seen> seen;
+  game.onFrame = [&](const ScriptedFrame& f) {
+    seen.push_back(Look(f));
+    return true;
+  };
+  RunScripted(game);
+  return seen;
+}
+
 bool HasText(const std::vector<DrawOp>& ops, const std::string& text) {
   for (const DrawOp& op : ops)
     if (op.kind == DrawKind::Text && op.text.find(text) != std::string::npos) return true;
@@ -108,12 +119,7 @@ class OverlayTest : public testing::Test {
 TEST_F(OverlayTest, PauseHoldsTheFrameAndTheGeneratorAndResumesAsIfNoTimePassed) {
   ScriptedGame game = PlainGame();
   game.maxFrames = 400;
-  std::vector<Seen> plain;
-  game.onFrame = [&](const ScriptedFrame& f) {
-    plain.push_back(Look(f));
-    return true;
-  };
-  RunScripted(game);
+  const std::vector<Seen> plain = LookAtEveryFrame(game);
 
   AddOverlayLayers(ReadOnly(home));
   // Reads: one a frame, then one a turn of the pause loop. Paused at frame
@@ -410,12 +416,7 @@ namespace {
 TEST_F(OverlayTest, ControlsScreenOpensOverTheTitleWithThePlayersKeys) {
   ScriptedGame game = PlainGame();
   game.maxFrames = 60;
-  std::vector<Seen> plain;
-  game.onFrame = [&](const ScriptedFrame& f) {
-    plain.push_back(Look(f));
-    return true;
-  };
-  RunScripted(game);
+  const std::vector<Seen> plain = LookAtEveryFrame(game);
 
   Controls mine = DefaultControls();
   BindControl(mine, CONTROL_KEY, CONTROL_CLOCKWISE, 0, KeyByName("J"));
